@@ -1,0 +1,84 @@
+// The console the game draws on and reads from: the three drawing primitives,
+// the whole-screen commands, text output, keyboard, sleep and randomness.
+// Writes change the Screen only; the backend presents it whenever the game
+// sleeps or waits for input, which is the only time a player can see it.
+#pragma once
+
+#include <cstdint>
+#include <istream>
+#include <memory>
+#include <streambuf>
+#include <string>
+#include <string_view>
+
+#include "console/backend.h"
+#include "console/rng.h"
+#include "console/screen.h"
+
+namespace con {
+
+// Coordinate to whole console unit: 10x + 5 in single precision, truncated,
+// then divided by 10 with truncation (x rounded half up for x >= -0.5).
+int ti(float x);
+
+// Attribute of each `Color` palette index 0..14.
+uint8_t PaletteAttr(int index);
+
+class Console {
+ public:
+  explicit Console(Backend& backend);
+  ~Console();
+
+  Screen& screen() { return screen_; }
+  const Screen& screen() const { return screen_; }
+  Backend& backend() { return backend_; }
+
+  // Cursor to console line ti(row), column ti(4 * col) / 2, both cut to 16 bits.
+  void Setpos(float row, float col);
+  // Current attribute from the palette; other indices leave it unchanged.
+  void Color(int index);
+  // Text at the cursor in the current attribute.
+  void Put(std::string_view text);
+  void Put(int value);
+  // A float with one decimal ("%0.1f").
+  void PutF1(double value);
+
+  // The "cls" command.
+  void Cls();
+  // The "color XY" command; `xy` is two hexadecimal digits.
+  void ColorCommand(std::string_view xy);
+  // The "pause" command: a prompt of at most 27 columns at the cursor, then a
+  // wait for any key.
+  void Pause();
+
+  // Presents the screen and sleeps.
+  void Sleep(int ms);
+  // GetAsyncKeyState for an arrow key.
+  bool KeyHeld(Key key) { return backend_.KeyHeld(key); }
+  // _kbhit: a typed key is waiting.
+  bool Kbhit() { return backend_.KeyWaiting(); }
+  // _getch: presents the screen, then takes one typed key, waiting for it.
+  int Getch();
+
+  // One line without echo: Backspace edits, Enter or the end of input ends it.
+  std::string ReadLine();
+  // `std::istream >> int` on the typed input, with echo: blanks skipped, an
+  // out-of-range number stores the nearest limit and fails, text stores 0 and
+  // fails, and a failure sticks for the rest of the run. Returns success.
+  bool ReadInt(int& value);
+
+  // Random value 0..32767.
+  int Rand() { return rng_.Next(); }
+  void Seed(uint32_t seed) { rng_.Seed(seed); }
+
+ private:
+  class LineBuf;
+  void EraseBack();  // backspace echo: blanks the cell left of the cursor
+  Backend& backend_;
+  Screen screen_;
+  Rng rng_;
+  std::unique_ptr<LineBuf> linebuf_;
+  std::unique_ptr<std::istream> in_;
+};
+
+}  // namespace con

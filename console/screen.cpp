@@ -1,0 +1,117 @@
+#include "console/screen.h"
+
+namespace con {
+
+Screen::Screen() = default;
+
+void Screen::MoveTo(int line, int col) {
+  // The Windows console refuses a move outside its buffer and keeps the cursor
+  // where it was, so the next text follows the previous output.
+  if (line < 0 || line >= kLines || col < 0 || col >= kCols) return;
+  line_ = line;
+  col_ = col;
+}
+
+void Screen::BlankPartner(int line, int col) {
+  Cell& c = cells_[line][col];
+  if (c.cont && col > 0) {
+    Cell& lead = cells_[line][col - 1];
+    lead.ch = U' ';
+    lead.wide = false;
+  } else if (c.wide && col + 1 < kCols) {
+    Cell& tail = cells_[line][col + 1];
+    tail.ch = U' ';
+    tail.cont = false;
+  }
+}
+
+void Screen::PutCell(char32_t ch, bool wide) {
+  if (line_ >= kLines) return;  // past the last cell: dropped, never scrolled
+  if (wide && col_ == kCols - 1) {
+    // A two-column glyph does not fit in the last column: that column is
+    // padded with a blank and the glyph goes to the start of the next line.
+    PutCell(U' ', false);
+    if (line_ >= kLines) return;
+  }
+  BlankPartner(line_, col_);
+  if (wide) BlankPartner(line_, col_ + 1);
+  Cell& c = cells_[line_][col_];
+  c = Cell{ch, attr_, wide, false};
+  if (wide) cells_[line_][col_ + 1] = Cell{U' ', attr_, false, true};
+  col_ += wide ? 2 : 1;
+  if (col_ >= kCols) {
+    col_ = 0;
+    ++line_;
+  }
+}
+
+void Screen::Write(std::string_view s) {
+  size_t i = 0;
+  while (i < s.size()) {
+    char32_t ch = DecodeUtf8(s, i);
+    if (ch == U'\n') {
+      if (line_ < kLines) {
+        col_ = 0;
+        ++line_;
+      }
+      continue;
+    }
+    PutCell(ch, ch >= 0x80);
+  }
+  ++version_;
+}
+
+void Screen::Cls() {
+  for (auto& row : cells_)
+    for (auto& c : row) c = Cell{U' ', attr_, false, false};
+  line_ = 0;
+  col_ = 0;
+  ++version_;
+}
+
+void Screen::Recolor(uint8_t attr) {
+  for (auto& row : cells_)
+    for (auto& c : row) c.attr = attr;
+  attr_ = attr;
+  ++version_;
+}
+
+std::string Screen::LineText(int line) const {
+  std::string out;
+  for (const Cell& c : cells_[line])
+    if (!c.cont) AppendUtf8(out, c.ch);
+  return out;
+}
+
+char32_t DecodeUtf8(std::string_view s, size_t& i) {
+  auto b = static_cast<unsigned char>(s[i++]);
+  if (b < 0x80) return b;
+  int extra = b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : b >= 0xC0 ? 1 : -1;
+  if (extra < 0) return 0xFFFD;
+  char32_t ch = b & (0x3F >> extra);
+  for (int k = 0; k < extra; ++k) {
+    if (i >= s.size() || (static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) return 0xFFFD;
+    ch = (ch << 6) | (static_cast<unsigned char>(s[i++]) & 0x3F);
+  }
+  return ch;
+}
+
+void AppendUtf8(std::string& out, char32_t ch) {
+  if (ch < 0x80) {
+    out += static_cast<char>(ch);
+  } else if (ch < 0x800) {
+    out += static_cast<char>(0xC0 | (ch >> 6));
+    out += static_cast<char>(0x80 | (ch & 0x3F));
+  } else if (ch < 0x10000) {
+    out += static_cast<char>(0xE0 | (ch >> 12));
+    out += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (ch & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (ch >> 18));
+    out += static_cast<char>(0x80 | ((ch >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (ch & 0x3F));
+  }
+}
+
+}  // namespace con

@@ -1,0 +1,70 @@
+// The 60x37 console grid: the one place where every rule of text output lives
+// (width rule, wrap, refused cursor moves, glyph halves, "cls", "color XY").
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace con {
+
+inline constexpr int kCols = 60;
+inline constexpr int kLines = 37;
+
+// One character cell. A two-column glyph lives in its left cell (`wide` set);
+// the right cell is its continuation (`cont` set) and carries no glyph.
+struct Cell {
+  char32_t ch = U' ';
+  uint8_t attr = 0x07;
+  bool wide = false;
+  bool cont = false;
+  bool operator==(const Cell&) const = default;
+};
+
+class Screen {
+ public:
+  Screen();
+
+  // Moves the cursor; a place outside the grid is refused and the cursor stays.
+  void MoveTo(int line, int col);
+  // Sets the current attribute (foreground low nibble, background high nibble).
+  void SetAttr(uint8_t attr) { attr_ = attr; }
+  uint8_t Attr() const { return attr_; }
+  // Writes UTF-8 text at the cursor in the current attribute: ASCII one column,
+  // any other character two; "\n" goes to column 0 of the next line; text past
+  // column 59 wraps to the next line; text past the last cell is dropped.
+  void Write(std::string_view utf8);
+  // "cls": every cell blank in the current attribute, cursor to line 0, column 0.
+  void Cls();
+  // "color XY": recolours every cell, keeps the text, makes XY current.
+  void Recolor(uint8_t attr);
+
+  int CursorLine() const { return line_; }
+  int CursorCol() const { return col_; }
+  const Cell& At(int line, int col) const { return cells_[line][col]; }
+  // The text of one line as UTF-8 (continuation cells skipped).
+  std::string LineText(int line) const;
+  // Counts every change; a presenter can skip a frame in which nothing changed.
+  uint64_t Version() const { return version_; }
+  // Marks every cell as changed for the presenter (after a resume or resize).
+  void Touch() { ++version_; }
+
+ private:
+  void PutCell(char32_t ch, bool wide);
+  void BlankPartner(int line, int col);
+
+  std::array<std::array<Cell, kCols>, kLines> cells_{};
+  int line_ = 0;
+  int col_ = 0;  // col_ == kCols only transiently; line_ == kLines means past the end
+  uint8_t attr_ = 0x07;
+  uint64_t version_ = 0;
+};
+
+// Decodes one UTF-8 code point from `s` starting at `i` (advancing `i`);
+// malformed bytes decode as U+FFFD.
+char32_t DecodeUtf8(std::string_view s, size_t& i);
+// Encodes a code point as UTF-8 and appends it to `out`.
+void AppendUtf8(std::string& out, char32_t ch);
+
+}  // namespace con

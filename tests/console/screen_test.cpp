@@ -1,0 +1,202 @@
+#include <gtest/gtest.h>
+
+#include "console/console.h"
+#include "console/headless.h"
+#include "console/numbers.h"
+
+namespace {
+
+using con::ti;
+
+TEST(Ti, RoundsHalfUpAndTruncatesBelowMinusHalf) {
+  struct Case {
+    float x;
+    int want;
+  } cases[] = {{3.45f, 3}, {3.5f, 4},  {3.49f, 3},  {17.96f, 18}, {19.95f, 20}, {20.04f, 20},
+               {-0.4f, 0}, {-0.7f, 0}, {-1.4f, 0},  {-1.5f, -1},  {-1.6f, -1},  {-2.6f, -2}};
+  for (const Case& c : cases) EXPECT_EQ(ti(c.x), c.want) << c.x;
+}
+
+TEST(Ti, HugeValuesDoNotOverflow) {
+  // Out-of-range conversions give the x86 indefinite value, then /10.
+  EXPECT_EQ(ti(1e12f), INT32_MIN / 10);
+  EXPECT_EQ(con::TruncToInt(2147483648.0), INT32_MIN);
+  EXPECT_EQ(con::TruncToInt(2147483520.0), 2147483520);
+}
+
+struct ConsoleTest : ::testing::Test {
+  con::HeadlessBackend backend;
+  con::Console c{backend};
+  const con::Screen& s() { return c.screen(); }
+};
+
+TEST_F(ConsoleTest, SetposPlacesTheCursor) {
+  struct Case {
+    float row, col;
+    int line, column;
+  } cases[] = {{20, 0, 20, 0},   {1, 1, 1, 2},     {1, 9, 1, 18},    {4, 6, 4, 12},
+               {15, 11, 15, 22}, {0, 10, 0, 20},   {0, 10.125f, 0, 20}, {0, 10.25f, 0, 20},
+               {0, 10.5f, 0, 21}, {0, 10.75f, 0, 21}, {0, 0.25f, 0, 0}, {0, 29.75f, 0, 59},
+               {0, -0.5f, 0, 0}};
+  for (const Case& k : cases) {
+    c.Setpos(k.row, k.col);
+    EXPECT_EQ(s().CursorLine(), k.line) << k.row << "," << k.col;
+    EXPECT_EQ(s().CursorCol(), k.column) << k.row << "," << k.col;
+  }
+}
+
+TEST_F(ConsoleTest, MovesOutsideTheGridAreRefused) {
+  c.Setpos(3, 5);
+  c.Put("ab");
+  c.Setpos(3, -1);  // column -1: refused, text follows the previous output
+  c.Put("cd");
+  c.Setpos(40, 2);  // line 40: refused
+  c.Put("e");
+  EXPECT_EQ(s().LineText(3).substr(10, 5), "abcde");
+  c.Setpos(70000, 1);  // cut to 16 bits: 70000 -> 4464, still outside
+  EXPECT_EQ(s().CursorCol(), 15);
+}
+
+TEST_F(ConsoleTest, ColorPaletteAndIgnoredIndices) {
+  c.Color(4);
+  EXPECT_EQ(s().Attr(), 0x0C);
+  c.Color(15);
+  c.Color(-1);
+  EXPECT_EQ(s().Attr(), 0x0C);
+  c.Color(9);
+  EXPECT_EQ(s().Attr(), 0xB0);
+}
+
+TEST_F(ConsoleTest, WidthRuleAndWrap) {
+  c.Setpos(2, 0);
+  c.Put("●=");
+  EXPECT_EQ(s().At(2, 0).ch, U'●');
+  EXPECT_TRUE(s().At(2, 1).cont);
+  EXPECT_EQ(s().At(2, 2).ch, U'=');
+  EXPECT_EQ(s().CursorCol(), 3);
+  c.Setpos(5, 29);  // column 58
+  c.Put("abcd");
+  EXPECT_EQ(s().At(5, 58).ch, U'a');
+  EXPECT_EQ(s().At(5, 59).ch, U'b');
+  EXPECT_EQ(s().At(6, 0).ch, U'c');
+  EXPECT_EQ(s().At(6, 1).ch, U'd');
+  // A two-column glyph that would straddle the edge starts the next line.
+  c.Setpos(8, 29.5f);
+  c.Put("血");
+  EXPECT_EQ(s().At(8, 59).ch, U' ');
+  EXPECT_EQ(s().At(9, 0).ch, U'血');
+}
+
+TEST_F(ConsoleTest, WritesPastTheLastCellAreDropped) {
+  c.Setpos(36, 29);
+  c.Put("xyz");
+  EXPECT_EQ(s().At(36, 58).ch, U'x');
+  EXPECT_EQ(s().At(36, 59).ch, U'y');
+  EXPECT_EQ(s().At(0, 0).ch, U' ');  // nothing scrolled or wrapped to the top
+}
+
+TEST_F(ConsoleTest, OverwritingHalfAGlyphBlanksTheOtherHalf) {
+  c.Setpos(1, 1);
+  c.Put("●●");  // columns 2-5
+  c.Setpos(1, 1.5f);  // column 3: right half of the first glyph
+  c.Put("x");
+  EXPECT_EQ(s().At(1, 2).ch, U' ');
+  EXPECT_FALSE(s().At(1, 2).wide);
+  EXPECT_EQ(s().At(1, 3).ch, U'x');
+  EXPECT_EQ(s().At(1, 4).ch, U'●');
+  c.Setpos(1, 2);  // column 4: left half of the second glyph
+  c.Put("y");
+  EXPECT_EQ(s().At(1, 5).ch, U' ');
+  EXPECT_FALSE(s().At(1, 5).cont);
+  // A two-column glyph written across the halves of two others.
+  c.Setpos(2, 0);
+  c.Put("■■");
+  c.Setpos(2, 0.5f);
+  c.Put("★");
+  EXPECT_EQ(s().LineText(2).substr(0, 1), " ");
+  EXPECT_EQ(s().At(2, 1).ch, U'★');
+  EXPECT_EQ(s().At(2, 3).ch, U' ');
+}
+
+TEST_F(ConsoleTest, ClsUsesTheCurrentAttribute) {
+  c.ColorCommand("7F");
+  c.Color(4);
+  c.Cls();
+  EXPECT_EQ(s().At(10, 10).attr, 0x0C);
+  EXPECT_EQ(s().CursorLine(), 0);
+  EXPECT_EQ(s().CursorCol(), 0);
+}
+
+TEST_F(ConsoleTest, ColorCommandRecoloursAndKeepsText) {
+  c.Setpos(3, 3);
+  c.Color(2);
+  c.Put("hi");
+  c.ColorCommand("4C");
+  EXPECT_EQ(s().At(3, 6).ch, U'h');
+  EXPECT_EQ(s().At(3, 6).attr, 0x4C);
+  EXPECT_EQ(s().At(30, 0).attr, 0x4C);
+  EXPECT_EQ(s().Attr(), 0x4C);
+}
+
+TEST_F(ConsoleTest, NumbersAndPause) {
+  c.Setpos(0, 0);
+  c.Put(-42);
+  c.Put(" ");
+  c.PutF1(100);
+  c.Put(" ");
+  c.PutF1(95.96f);
+  EXPECT_EQ(s().LineText(0).substr(0, 15), "-42 100.0 96.0 ");
+  backend.Type('q');
+  c.Setpos(4, 1);
+  c.Pause();
+  EXPECT_LE(s().CursorCol() - 2, 27);  // the prompt fits the 27 columns the game erases
+  EXPECT_FALSE(backend.KeyWaiting());
+}
+
+TEST_F(ConsoleTest, ReadLineWithoutEcho) {
+  backend.TypeLine("hold on 3x");
+  backend.Type(127);
+  c.Setpos(0, 0);
+  EXPECT_EQ(c.ReadLine(), "hold on 3x");
+  backend.Type('a');
+  backend.Type('b');
+  backend.Type(127);
+  backend.Type('c');
+  backend.Type(13);
+  EXPECT_EQ(c.ReadLine(), "ac");
+  EXPECT_EQ(s().At(0, 0).ch, U' ');  // nothing echoed
+  backend.EndInputWhenExhausted(true);
+  backend.Type('z');
+  EXPECT_EQ(c.ReadLine(), "z");  // end of input ends the line
+}
+
+TEST_F(ConsoleTest, ReadIntHasStreamSemanticsAndStickyFailure) {
+  int v = 7;
+  backend.TypeLine("  42 17");
+  EXPECT_TRUE(c.ReadInt(v));
+  EXPECT_EQ(v, 42);
+  EXPECT_TRUE(c.ReadInt(v));  // the rest of the line is read without waiting
+  EXPECT_EQ(v, 17);
+  EXPECT_EQ(s().LineText(0).substr(0, 7), "  42 17");  // echoed
+
+  backend.TypeLine("99999999999");
+  EXPECT_FALSE(c.ReadInt(v));
+  EXPECT_EQ(v, 2147483647);
+  v = 5;
+  EXPECT_FALSE(c.ReadInt(v));  // the failure sticks: no input taken
+  EXPECT_EQ(v, 5);
+}
+
+TEST_F(ConsoleTest, ReadIntTextStoresZero) {
+  int v = 7;
+  backend.TypeLine("-99999999999");
+  EXPECT_FALSE(c.ReadInt(v));
+  EXPECT_EQ(v, INT32_MIN);
+  con::HeadlessBackend b2;
+  con::Console c2(b2);
+  b2.TypeLine("abc");
+  EXPECT_FALSE(c2.ReadInt(v));
+  EXPECT_EQ(v, 0);
+}
+
+}  // namespace
