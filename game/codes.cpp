@@ -20,4 +20,8 @@ Mode Codes::Match(std::string_view code) const {
   return Mode::None;
 }
 
+std::string DefaultCodesPath() { return {}; }
+
+Codes LoadCodes(const std::string&, bool) { return Codes::Defaults(); }
+
 }  // namespace game

@@ -24,4 +24,13 @@ struct CodesError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// The configuration file's place: $XDG_CONFIG_HOME/flipside/codes, else
+// $HOME/.config/flipside/codes; empty when neither variable is set.
+std::string DefaultCodesPath();
+
+// Reads the codes from `path`. A missing file gives the defaults unless
+// `must_exist`. A file that cannot be used throws CodesError naming the file
+// and the line.
+Codes LoadCodes(const std::string& path, bool must_exist);
+
 }  // namespace game
