@@ -25,12 +25,24 @@ struct CodesError : std::runtime_error {
 };
 
 // The configuration file's place: $XDG_CONFIG_HOME/flipside/codes, else
-// $HOME/.config/flipside/codes; empty when neither variable is set.
+// $HOME/.config/flipside/codes; empty when neither variable is set (an empty
+// variable counts as unset).
 std::string DefaultCodesPath();
 
-// Reads the codes from `path`. A missing file gives the defaults unless
-// `must_exist`. A file that cannot be used throws CodesError naming the file
-// and the line.
+// Reads the codes from `path`. A file that exists replaces the whole table.
+// Its lines:
+//   # a comment           (the first non-blank character is '#')
+//                         (blank lines are skipped)
+//   normal = "hold on 3"  (a mode, '=', a code in double quotes)
+// The mode is practice, immortal, custom, fragile or normal; a mode may have
+// any number of codes, none included. The code is taken exactly as written
+// between the quotes, blanks included; inside them \" stands for a quote and
+// \\ for a backslash. Blanks may stand around the mode, the '=' and the
+// quoted code, nothing else may follow it. An empty code, a code with a
+// control character (it could never be typed), the same code twice and a
+// file without any code are errors.
+// A missing file gives the defaults unless `must_exist`. A file that cannot be
+// used throws CodesError, "FILE:LINE: what" (or "FILE: what").
 Codes LoadCodes(const std::string& path, bool must_exist);
 
 }  // namespace game

@@ -3,6 +3,44 @@
 
 namespace game {
 
-bool Game::PlayMode() { return true; }
+bool Game::PlayMode() {
+  switch (codes.Match(code)) {
+    case Mode::Practice:
+      Ball(5);
+      Blomax = 666;
+      Blo = 666.0f;
+      return true;
+    case Mode::Immortal:
+      // 999999999 is held in single precision as 1000000000.
+      Blomax = 999999999;
+      Blo = 1000000000.0f;
+      Ren = 3;
+      return true;
+    case Mode::Custom: {
+      Put("天赋选择\n1.不切换天赋 2.瞬跳 3.空之舞 4.三段跳 5.反重力跳跃\n请输入:");
+      // No range check: talents outside 1..5 jump like talent 1.
+      con.ReadInt(Ren);
+      Put("自定义生命值(大于999999999将变成负数):");
+      // Once the input has failed, the prompt takes nothing and h keeps this
+      // value: the maximum the runner already has, or the starting 100 when
+      // that would lose every attempt at once.
+      int h = Blomax > 0 ? Blomax : 100;
+      con.ReadInt(h);
+      Blomax = h;
+      Blo = static_cast<float>(h);
+      return true;
+    }
+    case Mode::Fragile:
+      Blomax = 1;
+      Blo = 1.0f;
+      return true;
+    case Mode::Normal:
+      return true;
+    case Mode::None:
+      break;
+  }
+  Put("密码错误");
+  return false;
+}
 
 }  // namespace game
