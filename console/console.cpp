@@ -86,25 +86,33 @@ void Console::Setpos(float row, float col) {
   int c = ti(4.0f * col) / 2;
   int l = ti(row);
   // The console takes a pair of 16-bit coordinates.
+  if (observer_) observer_->OnMove(static_cast<int16_t>(l), static_cast<int16_t>(c));
   screen_.MoveTo(static_cast<int16_t>(l), static_cast<int16_t>(c));
 }
 
 void Console::Color(int index) {
   if (index < 0 || index > 14) return;
+  if (observer_) observer_->OnAttr(PaletteAttr(index));
   screen_.SetAttr(PaletteAttr(index));
 }
 
-void Console::Put(std::string_view text) { screen_.Write(text); }
+void Console::Put(std::string_view text) {
+  if (observer_) observer_->OnText(text);
+  screen_.Write(text);
+}
 
-void Console::Put(int value) { screen_.Write(std::to_string(value)); }
+void Console::Put(int value) { Put(std::to_string(value)); }
 
 void Console::PutF1(double value) {
   char buf[64];
   std::snprintf(buf, sizeof buf, "%0.1f", value);
-  screen_.Write(buf);
+  Put(buf);
 }
 
-void Console::Cls() { screen_.Cls(); }
+void Console::Cls() {
+  if (observer_) observer_->OnCls();
+  screen_.Cls();
+}
 
 void Console::ColorCommand(std::string_view xy) {
   auto hex = [](char ch) {
@@ -114,6 +122,7 @@ void Console::ColorCommand(std::string_view xy) {
     return 0;
   };
   if (xy.size() != 2) return;
+  if (observer_) observer_->OnRecolor(static_cast<uint8_t>(hex(xy[0]) << 4 | hex(xy[1])));
   screen_.Recolor(static_cast<uint8_t>(hex(xy[0]) << 4 | hex(xy[1])));
 }
 

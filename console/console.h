@@ -24,6 +24,17 @@ int ti(float x);
 // Attribute of each `Color` palette index 0..14.
 uint8_t PaletteAttr(int index);
 
+// Sees every drawing call as the game makes it, before the screen model
+// applies it (benchmarks count what an unbuffered writer would send).
+struct ConsoleObserver {
+  virtual ~ConsoleObserver() = default;
+  virtual void OnMove(int line, int col) = 0;
+  virtual void OnAttr(uint8_t attr) = 0;
+  virtual void OnText(std::string_view utf8) = 0;
+  virtual void OnCls() = 0;
+  virtual void OnRecolor(uint8_t attr) = 0;
+};
+
 class Console {
  public:
   explicit Console(Backend& backend);
@@ -32,6 +43,8 @@ class Console {
   Screen& screen() { return screen_; }
   const Screen& screen() const { return screen_; }
   Backend& backend() { return backend_; }
+  // Null (the default) switches observation off.
+  void SetObserver(ConsoleObserver* observer) { observer_ = observer; }
 
   // Cursor to console line ti(row), column ti(4 * col) / 2, both cut to 16 bits.
   void Setpos(float row, float col);
@@ -75,6 +88,7 @@ class Console {
   class LineBuf;
   void EraseBack();  // backspace echo: blanks the cell left of the cursor
   Backend& backend_;
+  ConsoleObserver* observer_ = nullptr;
   Screen screen_;
   Rng rng_;
   std::unique_ptr<LineBuf> linebuf_;

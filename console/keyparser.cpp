@@ -1,0 +1,261 @@
+#include "console/keyparser.h"
+
+#include <algorithm>
+
+namespace con {
+
+namespace {
+
+constexpr char kEsc = 0x1B;
+// A control sequence longer than this is garbage, not a key.
+constexpr size_t kMaxSequence = 64;
+
+bool IsParam(unsigned char b) { return b >= 0x30 && b <= 0x3F; }
+bool IsIntermediate(unsigned char b) { return b >= 0x20 && b <= 0x2F; }
+bool IsFinal(unsigned char b) { return b >= 0x40 && b <= 0x7E; }
+
+// "1;129:3" -> {{1}, {129, 3}}; an empty field or sub-field reads as -1.
+std::vector<std::vector<int>> SplitParams(std::string_view p) {
+  std::vector<std::vector<int>> fields(1, std::vector<int>(1, -1));
+  for (char ch : p) {
+    if (ch == ';') {
+      fields.emplace_back(1, -1);
+    } else if (ch == ':') {
+      fields.back().push_back(-1);
+    } else if (ch >= '0' && ch <= '9') {
+      int& v = fields.back().back();
+      v = std::min(v < 0 ? 0 : v, 100000000) * 10 + (ch - '0');
+    }
+  }
+  return fields;
+}
+
+int Field(const std::vector<std::vector<int>>& f, size_t i, size_t sub, int def) {
+  if (i >= f.size() || sub >= f[i].size() || f[i][sub] < 0) return def;
+  return f[i][sub];
+}
+
+// Modifier bits of the keyboard protocol (value - 1), without caps and num lock.
+constexpr int kShift = 1, kAlt = 2, kCtrl = 4;
+constexpr int kLockBits = 64 | 128;
+
+// Final byte A, B, C, D of an arrow key sequence.
+Key ArrowOf(char fin) {
+  static constexpr Key kArrow[4] = {Key::Up, Key::Down, Key::Right, Key::Left};
+  return kArrow[fin - 'A'];
+}
+
+}  // namespace
+
+void KeyParser::Feed(std::string_view bytes, int64_t now, std::vector<KeyEvent>& out) {
+  bool had_pending = !pending_.empty();
+  pending_.append(bytes);
+  size_t pos = 0;
+  while (pos < pending_.size()) {
+    size_t n = ParseOne(std::string_view(pending_).substr(pos), now, out);
+    if (n == 0) break;
+    pos += n;
+  }
+  pending_.erase(0, pos);
+  // A cut-off sequence is timed from the read that brought its first byte.
+  if (!pending_.empty() && (pos > 0 || !had_pending)) pending_since_ = now;
+}
+
+void KeyParser::Expire(int64_t now, std::vector<KeyEvent>& out) {
+  if (pending_.empty() || now - pending_since_ < kEscWaitMs) return;
+  // Nothing completed the sequence: the ESC was the Escape key, and what
+  // followed it was typed after it.
+  out.push_back({KeyEvent::Type::Typed, Key::Up, 27, 0, 0, now});
+  pending_.erase(0, 1);
+  Feed({}, now, out);
+}
+
+size_t KeyParser::ParseOne(std::string_view s, int64_t now, std::vector<KeyEvent>& out) {
+  auto b = static_cast<unsigned char>(s[0]);
+  if (b != kEsc) {
+    out.push_back({KeyEvent::Type::Typed, Key::Up, b, 0, 0, now});
+    return 1;
+  }
+  if (s.size() < 2) return 0;
+  if (s[1] == '[') {
+    size_t i = 2;
+    while (i < s.size() && IsParam(s[i])) ++i;
+    size_t params_end = i;
+    while (i < s.size() && IsIntermediate(s[i])) ++i;
+    if (i >= s.size()) return s.size() > kMaxSequence ? s.size() : 0;
+    auto fin = static_cast<unsigned char>(s[i]);
+    if (!IsFinal(fin)) return i;  // broken off by a foreign byte: drop what came before it
+    if (fin == '[' && params_end == 2) {
+      // The Linux console's F1-F5: ESC [ [ A .. E.
+      return i + 2 <= s.size() ? i + 2 : 0;
+    }
+    char inter = i > params_end ? s[params_end] : 0;
+    Csi(s.substr(2, params_end - 2), inter, static_cast<char>(fin), now, out);
+    return i + 1;
+  }
+  if (s[1] == 'O') {
+    size_t i = 2;
+    while (i < s.size() && IsParam(s[i])) ++i;
+    if (i >= s.size()) return 0;
+    char fin = s[i];
+    if (fin >= 'A' && fin <= 'D')
+      out.push_back({KeyEvent::Type::ArrowPress, ArrowOf(fin), 0, 0, 0, now});
+    return IsFinal(static_cast<unsigned char>(fin)) ? i + 1 : i;
+  }
+  // ESC before another key (Alt+key, or Escape pressed twice): the Escape
+  // key, then the next byte on its own.
+  out.push_back({KeyEvent::Type::Typed, Key::Up, 27, 0, 0, now});
+  return 1;
+}
+
+void KeyParser::Csi(std::string_view params, char inter, char fin, int64_t now,
+                    std::vector<KeyEvent>& out) {
+  using T = KeyEvent::Type;
+  if (!params.empty() &&
+      (params[0] == '?' || params[0] == '>' || params[0] == '=' || params[0] == '<')) {
+    if (params[0] == '?' && inter == 0 && fin == 'u')
+      out.push_back({T::KeyboardFlags, Key::Up, 0, 0, 0, now});
+    if (params[0] == '?' && inter == 0 && fin == 'c')
+      out.push_back({T::DeviceAttributes, Key::Up, 0, 0, 0, now});
+    return;
+  }
+  if (inter != 0) return;
+  auto f = SplitParams(params);
+  int mods = (Field(f, 1, 0, 1) - 1) & ~kLockBits;
+  int event = Field(f, 1, 1, 1);
+  switch (fin) {
+    case 'A':
+    case 'B':
+    case 'C':
+    case 'D': {
+      T type = event == 2 ? T::ArrowRepeat : event == 3 ? T::ArrowRelease : T::ArrowPress;
+      out.push_back({type, ArrowOf(fin), 0, 0, 0, now});
+      return;
+    }
+    case 'I':
+    case 'O':
+      if (params.empty())
+        out.push_back({fin == 'I' ? T::FocusIn : T::FocusOut, Key::Up, 0, 0, 0, now});
+      return;
+    case 'R':
+      if (f.size() == 2)
+        out.push_back({T::CursorReport, Key::Up, 0, Field(f, 0, 0, 1), Field(f, 1, 0, 1), now});
+      return;
+    case 'u':
+      break;
+    default:
+      return;  // other function keys, replies we did not ask for
+  }
+  // CSI code[:alternates] ; mods[:event] ; text u
+  if (event == 3) return;  // a release is never a typed key
+  int code = Field(f, 0, 0, 0);
+  auto typed = [&](int c) { out.push_back({T::Typed, Key::Up, c, 0, 0, now}); };
+  if (mods & kCtrl) {
+    if (mods & ~(kCtrl | kShift)) return;
+    if (code == 'c')
+      out.push_back({T::Interrupt, Key::Up, 0, 0, 0, now});
+    else if (code == 'z')
+      out.push_back({T::Suspend, Key::Up, 0, 0, 0, now});
+    else if (code == '\\')
+      out.push_back({T::Quit, Key::Up, 0, 0, 0, now});
+    else if (code >= 'a' && code <= 'z')
+      typed(code & 0x1F);  // Ctrl+D is 4, the end of input
+    return;
+  }
+  if (mods & ~kShift) return;                    // Alt, Super and the like: no typed key
+  if (code >= 0xE000 && code <= 0xF8FF) return;  // keypad and other functional keys
+  if (code <= 0 || code > 0x10FFFF) return;
+  if ((mods & kShift) && code >= 'a' && code <= 'z') code -= 'a' - 'A';
+  std::string utf8;
+  AppendUtf8(utf8, static_cast<char32_t>(code));
+  for (unsigned char c : utf8) typed(c);
+}
+
+// ---------------------------------------------------------------------------
+
+void HoldTracker::NewPress(State& s) {
+  if (s.shown) s.need_gap = true;
+  s.need_show = true;
+}
+
+void HoldTracker::Press(Key key, int64_t now) {
+  State& s = s_[Index(key)];
+  if (release_events_) {
+    if (s.down) return;  // an autorepeat not marked as one
+    s.down = true;
+    NewPress(s);
+    return;
+  }
+  bool continues = s.any && now - s.last <= t_.repeat_gap_ms;
+  if (continues) {
+    s.repeating = true;
+    s.interval = now - s.last;
+  } else {
+    // A jump key's every press must count; a drift key still held through
+    // the autorepeat delay sees its first repeat here and simply stays held.
+    if (IsJump(key) || !InferredHeld(key, s, now)) NewPress(s);
+    s.repeating = false;
+  }
+  s.last = now;
+  s.any = true;
+  if (!IsJump(key)) {
+    // Pressing the other direction ends this one's autorepeat: the player
+    // has switched, and right would win over a lingering left.
+    State& other = s_[Index(key == Key::Left ? Key::Right : Key::Left)];
+    other.any = other.repeating = other.need_show = false;
+  }
+}
+
+void HoldTracker::Repeat(Key key, int64_t now) {
+  if (!release_events_) {
+    Press(key, now);
+    return;
+  }
+  State& s = s_[Index(key)];
+  if (!s.down) {  // its press was lost (focus came back with the key down)
+    s.down = true;
+    NewPress(s);
+  }
+}
+
+void HoldTracker::Release(Key key, int64_t) { s_[Index(key)].down = false; }
+
+void HoldTracker::ReleaseAll() {
+  for (State& s : s_) {
+    s.down = s.any = s.repeating = s.need_show = false;
+  }
+}
+
+bool HoldTracker::InferredHeld(Key key, const State& s, int64_t now) const {
+  if (!s.any) return false;
+  int64_t quiet = now - s.last;
+  if (IsJump(key)) return quiet < t_.jump_release_ms;
+  if (!s.repeating) return quiet < t_.first_repeat_wait_ms;
+  int64_t limit = std::clamp(s.interval * t_.repeat_intervals_to_release, t_.repeat_release_min_ms,
+                             t_.repeat_release_max_ms);
+  return quiet < limit;
+}
+
+void HoldTracker::NextFrame() {
+  for (State& s : s_) s.answered = false;
+}
+
+bool HoldTracker::Held(Key key, int64_t now) {
+  State& s = s_[Index(key)];
+  if (s.answered) return s.shown;
+  s.answered = true;
+  if (s.need_gap) {
+    s.need_gap = false;
+    s.shown = false;
+    return false;
+  }
+  if (s.need_show) {
+    s.need_show = false;
+    s.shown = true;
+    return true;
+  }
+  s.shown = release_events_ ? s.down : InferredHeld(key, s, now);
+  return s.shown;
+}
+
+}  // namespace con

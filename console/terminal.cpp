@@ -1,0 +1,422 @@
+#include "console/terminal.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <exception>
+
+namespace con {
+
+int64_t NowMs() {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+namespace {
+
+// Everything the signal handlers touch: fixed data and flags, so that they
+// only need async-signal-safe calls (write, tcsetattr, sigaction, raise, kill).
+struct SignalShared {
+  volatile sig_atomic_t active = 0;    // the terminal is in game mode
+  volatile sig_atomic_t protocol = 0;  // keyboard protocol flags pushed
+  volatile sig_atomic_t focus = 0;     // focus reports switched on
+  volatile sig_atomic_t resized = 0;   // SIGWINCH came
+  volatile sig_atomic_t redraw = 0;    // the terminal lost what it showed (resume)
+  volatile sig_atomic_t in_fatal = 0;
+  int in_fd = STDIN_FILENO, out_fd = STDOUT_FILENO;
+  int wake_read = -1, wake_write = -1;  // self-pipe: wakes the main flow's poll
+  struct termios saved {
+  }, raw{};
+};
+SignalShared g;
+
+// CAN first: it ends any escape sequence that a signal cut in half.
+constexpr char kLeaveStart[] = "\x18\x1b[?2026l";
+constexpr char kPopFlags[] = "\x1b[<u";
+constexpr char kFocusOff[] = "\x1b[?1004l";
+constexpr char kLeaveEnd[] = "\x1b[0m\x1b[?25h\x1b[?1049l";
+constexpr char kEnter[] = "\x1b[?1049h\x1b[?25l";
+constexpr char kFocusOn[] = "\x1b[?1004h";
+// Keyboard protocol flags 3: disambiguate (1) and report event types (2).
+// Enter, Tab and Backspace keep their plain bytes with these flags.
+constexpr char kPushFlags[] = "\x1b[>3u";
+
+void WriteAll(int fd, const char* p, size_t n) {
+  while (n > 0) {
+    ssize_t w = write(fd, p, n);
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      if (errno == EAGAIN) {
+        struct pollfd pfd = {fd, POLLOUT, 0};
+        poll(&pfd, 1, 100);
+        continue;
+      }
+      return;
+    }
+    p += w;
+    n -= static_cast<size_t>(w);
+  }
+}
+
+template <size_t N>
+void WriteLit(const char (&s)[N]) {
+  WriteAll(g.out_fd, s, N - 1);
+}
+
+void Wake() {
+  if (g.wake_write >= 0) {
+    char b = 1;
+    ssize_t r = write(g.wake_write, &b, 1);
+    (void)r;
+  }
+}
+
+// Async-signal-safe: the leave sequence in reverse order of entering, then
+// the saved terminal modes (TCSAFLUSH drops unread replies and key releases).
+void RestoreTerminal() {
+  if (!g.active) return;
+  g.active = 0;
+  WriteLit(kLeaveStart);
+  if (g.protocol) WriteLit(kPopFlags);
+  if (g.focus) WriteLit(kFocusOff);
+  WriteLit(kLeaveEnd);
+  tcsetattr(g.in_fd, TCSAFLUSH, &g.saved);
+}
+
+// Async-signal-safe: raw mode and the alternate screen again (after a resume).
+void EnterTerminal() {
+  tcsetattr(g.in_fd, TCSAFLUSH, &g.raw);
+  WriteLit(kEnter);
+  if (g.focus) WriteLit(kFocusOn);
+  if (g.protocol) WriteLit(kPushFlags);
+  g.active = 1;
+}
+
+void SetHandler(int sig, void (*handler)(int)) {
+  struct sigaction sa {};
+  sa.sa_handler = handler;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = 0;
+  sigaction(sig, &sa, nullptr);
+}
+
+// Restores, then dies of the same signal so the exit status tells it.
+void OnEndSignal(int sig) {
+  int saved_errno = errno;
+  RestoreTerminal();
+  SetHandler(sig, SIG_DFL);
+  raise(sig);  // delivered as the handler returns
+  errno = saved_errno;
+}
+
+void OnFatalSignal(int sig) {
+  if (!g.in_fatal) {
+    g.in_fatal = 1;
+    RestoreTerminal();
+  }
+  SetHandler(sig, SIG_DFL);
+  raise(sig);
+}
+
+void OnSuspend(int) {
+  int saved_errno = errno;
+  bool was_active = g.active;
+  RestoreTerminal();
+  SetHandler(SIGTSTP, SIG_DFL);
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGTSTP);
+  sigprocmask(SIG_UNBLOCK, &set, nullptr);
+  kill(getpid(), SIGTSTP);  // stops here until SIGCONT
+  sigprocmask(SIG_BLOCK, &set, nullptr);
+  SetHandler(SIGTSTP, OnSuspend);
+  if (was_active) EnterTerminal();
+  g.redraw = 1;
+  g.resized = 1;
+  Wake();
+  errno = saved_errno;
+}
+
+void OnContinue(int) {
+  int saved_errno = errno;
+  // Stopped by other means than Ctrl+Z: the shell may have reset the modes.
+  if (g.active) tcsetattr(g.in_fd, TCSANOW, &g.raw);
+  g.redraw = 1;
+  g.resized = 1;
+  Wake();
+  errno = saved_errno;
+}
+
+void OnResize(int) {
+  int saved_errno = errno;
+  g.resized = 1;
+  Wake();
+  errno = saved_errno;
+}
+
+constexpr int kEndSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+
+std::terminate_handler g_previous_terminate = nullptr;
+
+void OnTerminate() {
+  RestoreTerminal();
+  if (g_previous_terminate) g_previous_terminate();
+  std::abort();
+}
+
+void InstallHandlers() {
+  for (int sig : kEndSignals) SetHandler(sig, OnEndSignal);
+  for (int sig : kFatalSignals) SetHandler(sig, OnFatalSignal);
+  SetHandler(SIGTSTP, OnSuspend);
+  SetHandler(SIGCONT, OnContinue);
+  SetHandler(SIGWINCH, OnResize);
+  g_previous_terminate = std::set_terminate(OnTerminate);
+}
+
+void RemoveHandlers() {
+  for (int sig : kEndSignals) SetHandler(sig, SIG_DFL);
+  for (int sig : kFatalSignals) SetHandler(sig, SIG_DFL);
+  for (int sig : {SIGTSTP, SIGCONT, SIGWINCH}) SetHandler(sig, SIG_DFL);
+  std::set_terminate(g_previous_terminate);
+}
+
+}  // namespace
+
+TerminalBackend::TerminalBackend(TerminalOptions options) {
+  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO))
+    throw NotATerminal("standard input and output must be a terminal");
+  if (tcgetattr(STDIN_FILENO, &g.saved) != 0) throw NotATerminal("cannot read the terminal modes");
+  g.in_fd = STDIN_FILENO;
+  g.out_fd = STDOUT_FILENO;
+  int fds[2];
+  if (pipe(fds) == 0) {
+    for (int fd : fds) {
+      fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+      fcntl(fd, F_SETFD, FD_CLOEXEC);
+    }
+    g.wake_read = fds[0];
+    g.wake_write = fds[1];
+  }
+  g.raw = g.saved;
+  // Raw input, but ISIG stays: Ctrl+C, Ctrl+Z and Ctrl+\ keep raising signals.
+  g.raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL | IEXTEN);
+  g.raw.c_iflag &= ~static_cast<tcflag_t>(IXON | ICRNL | INLCR | IGNCR | ISTRIP);
+  g.raw.c_cc[VMIN] = 1;
+  g.raw.c_cc[VTIME] = 0;
+  g.protocol = 0;
+  g.focus = 0;
+  g.in_fatal = 0;
+  InstallHandlers();
+  EnterTerminal();
+  ReadSize();
+  Detect(options.ambiguous, options.query_timeout_ms);
+}
+
+TerminalBackend::~TerminalBackend() { Leave(nullptr); }
+
+void TerminalBackend::Leave(const Screen* final_screen) {
+  if (!g.active) return;
+  RestoreTerminal();
+  RemoveHandlers();
+  if (final_screen) {
+    std::string out;
+    renderer_.Dump(*final_screen, out);
+    WriteAll(g.out_fd, out.data(), out.size());
+  }
+  for (int* fd : {&g.wake_read, &g.wake_write}) {
+    if (*fd >= 0) close(*fd);
+    *fd = -1;
+  }
+}
+
+void TerminalBackend::Send(const std::string& bytes) {
+  WriteAll(g.out_fd, bytes.data(), bytes.size());
+}
+
+void TerminalBackend::Detect(TerminalOptions::Ambiguous ambiguous, int timeout_ms) {
+  std::string q;
+  if (ambiguous == TerminalOptions::Ambiguous::Measure) {
+    // Row 2, not row 1: a report "CSI 1;2R" would read the same as Shift+F3.
+    q += "\x1b[2;1H\xe2\x97\x8f\x1b[6n";  // "●", then where did the cursor end up?
+  }
+  q += "\x1b[?u\x1b[c";  // keyboard protocol flags, then device attributes as a sentinel
+  Send(q);
+  int64_t deadline = NowMs() + timeout_ms;
+  while (!da_reply_ && !eof_ && NowMs() < deadline) Pump(deadline);
+  bool wide = ambiguous == TerminalOptions::Ambiguous::Wide ||
+              (ambiguous == TerminalOptions::Ambiguous::Measure && cpr_row_ == 2 && cpr_col_ == 3);
+  renderer_.SetWideAmbiguous(wide);
+  std::string setup = "\x1b[2J";
+  if (flags_reply_) {
+    setup += kPushFlags;
+    g.protocol = 1;
+    holds_.SetReleaseEvents(true);
+  }
+  setup += kFocusOn;
+  g.focus = 1;
+  Send(setup);
+  full_redraw_ = true;
+}
+
+void TerminalBackend::ReadSize() {
+  struct winsize ws {};
+  if (ioctl(g.out_fd, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
+    rows_ = ws.ws_row;
+    cols_ = ws.ws_col;
+  } else {
+    rows_ = kLines;
+    cols_ = kCols;
+  }
+}
+
+void TerminalBackend::Handle(const KeyEvent& e) {
+  using T = KeyEvent::Type;
+  switch (e.type) {
+    case T::ArrowPress:
+      holds_.Press(e.key, e.time_ms);
+      ++arrow_presses_;
+      break;
+    case T::ArrowRepeat:
+      holds_.Repeat(e.key, e.time_ms);
+      break;
+    case T::ArrowRelease:
+      holds_.Release(e.key, e.time_ms);
+      break;
+    case T::Typed:
+      typed_.push_back(e.code);
+      break;
+    case T::Interrupt:
+      raise(SIGINT);
+      break;
+    case T::Suspend:
+      raise(SIGTSTP);
+      break;
+    case T::Quit:
+      raise(SIGQUIT);
+      break;
+    case T::FocusIn:
+      break;
+    case T::FocusOut:
+      holds_.ReleaseAll();
+      break;
+    case T::CursorReport:
+      cpr_row_ = e.row;
+      cpr_col_ = e.col;
+      break;
+    case T::KeyboardFlags:
+      flags_reply_ = true;
+      break;
+    case T::DeviceAttributes:
+      da_reply_ = true;
+      break;
+  }
+}
+
+void TerminalBackend::Pump(int64_t deadline) {
+  int64_t now = NowMs();
+  int timeout = deadline < 0 ? -1 : static_cast<int>(std::max<int64_t>(0, deadline - now));
+  if (parser_.Pending())
+    timeout = timeout < 0 ? static_cast<int>(KeyParser::kEscWaitMs)
+                          : std::min<int>(timeout, KeyParser::kEscWaitMs);
+  if (g.resized || g.redraw) timeout = 0;
+  struct pollfd fds[2] = {{g.wake_read, POLLIN, 0}, {eof_ ? -1 : g.in_fd, POLLIN, 0}};
+  int n = poll(fds, 2, timeout);
+  now = NowMs();
+  if (n > 0 && (fds[0].revents & POLLIN)) {
+    char buf[64];
+    while (read(g.wake_read, buf, sizeof buf) > 0) {
+    }
+  }
+  events_.clear();
+  if (n > 0 && (fds[1].revents & (POLLIN | POLLHUP | POLLERR))) {
+    char buf[4096];
+    ssize_t r = read(g.in_fd, buf, sizeof buf);
+    if (r > 0)
+      parser_.Feed(std::string_view(buf, static_cast<size_t>(r)), now, events_);
+    else if (r == 0 || (errno != EINTR && errno != EAGAIN))
+      eof_ = true;  // the terminal hung up
+  }
+  parser_.Expire(now, events_);
+  for (const KeyEvent& e : events_) Handle(e);
+
+  if (g.resized) {
+    g.resized = 0;
+    ReadSize();
+    full_redraw_ = true;
+  }
+  if (g.redraw) {
+    g.redraw = 0;
+    full_redraw_ = true;
+  }
+  // A redraw that cannot wait for the game's next present (it may be waiting
+  // for a key): show the last screen again now.
+  if (full_redraw_ && screen_ && !in_present_) Present(*screen_);
+}
+
+void TerminalBackend::Present(const Screen& screen) {
+  screen_ = &screen;
+  if (in_present_) return;
+  in_present_ = true;
+  if (g.resized) Pump(0);
+  while (TooSmall()) {
+    // The game stands still inside this wait until the terminal is large enough.
+    std::string msg =
+        "Flipside needs 60x37 (now " + std::to_string(cols_) + "x" + std::to_string(rows_) + ")";
+    if (static_cast<int>(msg.size()) > cols_) msg.resize(static_cast<size_t>(cols_));
+    Send("\x1b[0m\x1b[2J\x1b[H" + msg);
+    full_redraw_ = false;
+    while (!full_redraw_) Pump(-1);
+  }
+  if (full_redraw_) {
+    renderer_.SetOrigin((rows_ - kLines) / 2, (cols_ - kCols) / 2);
+    full_redraw_ = false;
+  } else if (screen.Version() == shown_version_) {
+    in_present_ = false;
+    return;
+  }
+  shown_version_ = screen.Version();
+  out_.clear();
+  renderer_.Frame(screen, out_);
+  if (!out_.empty()) Send(out_);  // one write per frame
+  in_present_ = false;
+}
+
+void TerminalBackend::Sleep(int ms) {
+  holds_.NextFrame();
+  int64_t deadline = NowMs() + ms;
+  while (NowMs() < deadline) Pump(deadline);
+}
+
+bool TerminalBackend::KeyHeld(Key key) {
+  Pump(0);
+  return holds_.Held(key, NowMs());
+}
+
+bool TerminalBackend::KeyWaiting() {
+  Pump(0);
+  return !typed_.empty();
+}
+
+int TerminalBackend::ReadKey() {
+  while (typed_.empty() && !eof_) Pump(-1);
+  if (typed_.empty()) return kEndOfInput;
+  int k = typed_.front();
+  typed_.pop_front();
+  return k;
+}
+
+void TerminalBackend::WaitAnyKey() {
+  uint64_t presses = arrow_presses_;
+  while (typed_.empty() && arrow_presses_ == presses && !eof_) Pump(-1);
+  if (!typed_.empty()) typed_.pop_front();
+}
+
+}  // namespace con

@@ -1,0 +1,87 @@
+// The backend for real play in a Linux terminal: raw mode on the alternate
+// screen, the grid centred, changed cells presented at every wait, arrow keys
+// held by the keyboard protocol or inferred from autorepeat, and the terminal
+// restored exactly on every way out (normal end, signals, crashes).
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "console/backend.h"
+#include "console/keyparser.h"
+#include "console/renderer.h"
+
+namespace con {
+
+// Standard input or output is not a terminal.
+struct NotATerminal : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+struct TerminalOptions {
+  // How wide the terminal draws East Asian Ambiguous glyphs: measured at
+  // start-up, or forced.
+  enum class Ambiguous { Measure, Narrow, Wide } ambiguous = Ambiguous::Measure;
+  // Longest wait for the terminal's answers to the start-up queries.
+  int query_timeout_ms = 500;
+};
+
+class TerminalBackend : public Backend {
+ public:
+  // Takes over the terminal on standard input and output; throws
+  // NotATerminal when either is something else.
+  explicit TerminalBackend(TerminalOptions options = {});
+  // Restores the terminal if Leave has not.
+  ~TerminalBackend() override;
+  TerminalBackend(const TerminalBackend&) = delete;
+  TerminalBackend& operator=(const TerminalBackend&) = delete;
+
+  // Gives the terminal back as it was found; with `final_screen`, then prints
+  // that screen (text and colours) on the normal screen.
+  void Leave(const Screen* final_screen);
+
+  bool WideAmbiguous() const { return renderer_.WideAmbiguous(); }
+  bool KeyboardProtocol() const { return holds_.ReleaseEvents(); }
+
+  void Present(const Screen& screen) override;
+  void Sleep(int ms) override;
+  bool KeyHeld(Key key) override;
+  bool KeyWaiting() override;
+  int ReadKey() override;
+  void WaitAnyKey() override;
+
+ private:
+  // Waits until `deadline` (ms on the steady clock; -1: no limit) or until
+  // input or a signal arrives, and handles what came.
+  void Pump(int64_t deadline);
+  void Handle(const KeyEvent& e);
+  void Detect(TerminalOptions::Ambiguous ambiguous, int timeout_ms);
+  void ReadSize();
+  bool TooSmall() const { return rows_ < kLines || cols_ < kCols; }
+  void Send(const std::string& bytes);
+
+  Renderer renderer_;
+  KeyParser parser_;
+  HoldTracker holds_;
+  std::vector<KeyEvent> events_;
+  std::deque<int> typed_;
+  uint64_t arrow_presses_ = 0;
+  bool eof_ = false;
+  int rows_ = kLines, cols_ = kCols;
+  bool full_redraw_ = true;
+  bool in_present_ = false;
+  const Screen* screen_ = nullptr;  // the screen last presented, for redraws while waiting
+  uint64_t shown_version_ = 0;
+  // Start-up query answers.
+  int cpr_row_ = 0, cpr_col_ = 0;
+  bool flags_reply_ = false, da_reply_ = false;
+  std::string out_;
+};
+
+// Milliseconds on the steady clock.
+int64_t NowMs();
+
+}  // namespace con

@@ -1,0 +1,93 @@
+# The start-up queries answered the way a terminal with the keyboard protocol
+# answers them (played here on a pseudo-terminal): the protocol is switched
+# on, Ctrl+C arriving as a key sequence ends the game by SIGINT, and the
+# protocol is switched off and the modes restored on the way out. The width
+# answer decides how box and arrow glyphs are drawn.
+set -u
+exec python3 - "$1" <<'PY'
+import fcntl, os, select, signal, struct, sys, termios, time
+
+binary = sys.argv[1]
+
+def fail(msg):
+    print("FAIL:", msg)
+    sys.exit(1)
+
+def play(width_reply):
+    master, slave = os.openpty()
+    fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 40, 80, 0, 0))
+    before = termios.tcgetattr(slave)
+    pid = os.fork()
+    if pid == 0:
+        os.setsid()
+        fcntl.ioctl(slave, termios.TIOCSCTTY, 0)
+        for fd in (0, 1, 2):
+            os.dup2(slave, fd)
+        os.close(master)
+        os.execv(binary, [binary, "--seed", "1"])
+    out = bytearray()
+
+    def read_until(pred, what, limit=10):
+        deadline = time.time() + limit
+        while not pred():
+            left = deadline - time.time()
+            if left <= 0:
+                os.kill(pid, signal.SIGKILL)
+                fail("timed out waiting for " + what + ": " + repr(bytes(out[-300:])))
+            r, _, _ = select.select([master], [], [], left)
+            if r:
+                try:
+                    out.extend(os.read(master, 65536))
+                except OSError:
+                    return
+
+    read_until(lambda: b"\x1b[c" in out, "the start-up queries")
+    if b"\x1b[6n" not in out or b"\x1b[?u" not in out:
+        fail("no width or keyboard-protocol query")
+    os.write(master, width_reply + b"\x1b[?0u\x1b[?62;22c")
+    read_until(lambda: b"\x1b[>3u" in out, "the keyboard protocol flags")
+    read_until(lambda: "请输入密码:".encode() in out, "the prompt")
+    # Enter's release is no key; the code goes in as typed.
+    os.write(master, b"hold on 3\x1b[104;1:3u\r\x1b[13;1:3u")
+    read_until(lambda: "血量".encode() in out, "the status lines")
+    mark = len(out)
+    os.write(master, b"\x1b[99;5u")  # Ctrl+C with the protocol on
+    deadline = time.time() + 10
+    while True:
+        done, status = os.waitpid(pid, os.WNOHANG)
+        if done:
+            break
+        if time.time() > deadline:
+            os.kill(pid, signal.SIGKILL)
+            fail("Ctrl+C as a key sequence did not end the game")
+        time.sleep(0.05)
+    try:
+        while True:
+            r, _, _ = select.select([master], [], [], 0.2)
+            if not r:
+                break
+            out.extend(os.read(master, 65536))
+    except OSError:
+        pass
+    if not (os.WIFSIGNALED(status) and os.WTERMSIG(status) == signal.SIGINT):
+        fail("Ctrl+C as a key sequence did not end the game by SIGINT (status %d)" % status)
+    tail = bytes(out[mark:])
+    pop, leave = tail.find(b"\x1b[<u"), tail.find(b"\x1b[?1049l")
+    if pop < 0 or leave < 0 or pop > leave:
+        fail("keyboard protocol not popped before leaving the alternate screen: " + repr(tail[-80:]))
+    if b"\x1b[?25h" not in tail:
+        fail("cursor not shown again")
+    if termios.tcgetattr(master) != before:
+        fail("terminal modes differ after the end")
+    os.close(master)
+    os.close(slave)
+    return bytes(out)
+
+narrow = play(b"\x1b[2;2R")
+if "↑ /↓".encode() not in narrow:
+    fail("narrow terminal: an arrow glyph is not followed by its blank")
+wide = play(b"\x1b[2;3R")
+if "↑/↓".encode() not in wide or "↑ /".encode() in wide:
+    fail("wide terminal: arrow glyphs drawn with a blank after them")
+print("PASS")
+PY

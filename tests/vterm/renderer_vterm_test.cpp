@@ -1,0 +1,249 @@
+// The renderer's bytes fed to a real terminal emulator (libvterm): after every
+// present the emulated terminal must show exactly the Screen model, glyph for
+// glyph and colour for colour, at the grid's place in the terminal.
+#include <gtest/gtest.h>
+#include <vterm.h>
+
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "console/renderer.h"
+#include "console/screen.h"
+#include "console/term_width.h"
+
+namespace {
+
+using con::Cell;
+using con::kCols;
+using con::kLines;
+using con::Screen;
+
+// libvterm draws East Asian Ambiguous characters one column wide. To emulate
+// a terminal set up for CJK text, each Ambiguous character in the byte stream
+// is swapped for its own Hangul syllable, which every terminal draws two
+// columns wide; the check then maps back.
+class Emulator {
+ public:
+  Emulator(int rows, int cols, bool wide_ambiguous)
+      : rows_(rows), cols_(cols), wide_(wide_ambiguous), vt_(vterm_new(rows, cols)) {
+    vterm_set_utf8(vt_, 1);
+    screen_ = vterm_obtain_screen(vt_);
+    vterm_screen_reset(screen_, 1);
+  }
+  ~Emulator() { vterm_free(vt_); }
+  Emulator(const Emulator&) = delete;
+  Emulator& operator=(const Emulator&) = delete;
+
+  void Write(const std::string& bytes) {
+    std::string in = bytes;
+    if (wide_) {
+      in.clear();
+      for (size_t i = 0; i < bytes.size();) {
+        char32_t ch = con::DecodeUtf8(bytes, i);
+        con::AppendUtf8(in, Stand(ch));
+      }
+    }
+    vterm_input_write(vt_, in.data(), in.size());
+  }
+
+  // The character the emulator holds for `ch`.
+  char32_t Stand(char32_t ch) {
+    if (!wide_ || ch < 0x80 || con::WidthClass(ch) != con::EastAsianWidth::Ambiguous) return ch;
+    auto [it, added] = stand_.try_emplace(ch, static_cast<char32_t>(0xAC00 + stand_.size()));
+    return it->second;
+  }
+
+  VTermScreenCell At(int row, int col) const {
+    VTermScreenCell c;
+    vterm_screen_get_cell(screen_, VTermPos{row, col}, &c);
+    return c;
+  }
+  int rows() const { return rows_; }
+  int cols() const { return cols_; }
+
+ private:
+  int rows_, cols_;
+  bool wide_;
+  VTerm* vt_;
+  VTermScreen* screen_;
+  std::map<char32_t, char32_t> stand_;
+};
+
+int Ansi(int nibble) { return (nibble & 0b1010) | (nibble & 1) << 2 | (nibble & 4) >> 2; }
+
+char32_t Glyph(const VTermScreenCell& c) { return c.chars[0] == 0 ? U' ' : c.chars[0]; }
+
+std::string Describe(char32_t ch) {
+  std::string s;
+  con::AppendUtf8(s, ch);
+  return s;
+}
+
+// Checks one terminal cell against a glyph and an attribute; returns a
+// description of the first difference, or "".
+std::string CheckCell(const VTermScreenCell& c, char32_t glyph, int width, uint8_t attr) {
+  if (Glyph(c) != glyph) return "glyph " + Describe(Glyph(c)) + " instead of " + Describe(glyph);
+  if (c.width != width)
+    return "width " + std::to_string(c.width) + " instead of " + std::to_string(width);
+  // A blank shows only its background; its foreground is free.
+  if (glyph != U' ' && (!VTERM_COLOR_IS_INDEXED(&c.fg) || c.fg.indexed.idx != Ansi(attr & 15)))
+    return "foreground of attribute " + std::to_string(attr);
+  if (!VTERM_COLOR_IS_INDEXED(&c.bg) || c.bg.indexed.idx != Ansi(attr >> 4))
+    return "background of attribute " + std::to_string(attr);
+  return "";
+}
+
+// Compares the whole terminal with the screen placed at (top, left); returns
+// the first difference, or "".
+std::string Compare(Emulator& em, const Screen& s, int top, int left, bool wide) {
+  for (int row = 0; row < em.rows(); ++row) {
+    for (int col = 0; col < em.cols(); ++col) {
+      auto where = [&] {
+        return " at terminal " + std::to_string(row) + "," + std::to_string(col);
+      };
+      int line = row - top, gc = col - left;
+      VTermScreenCell c = em.At(row, col);
+      if (line < 0 || line >= kLines || gc < 0 || gc >= kCols) {
+        if (Glyph(c) != U' ') return "stray glyph " + Describe(Glyph(c)) + where();
+        continue;
+      }
+      const Cell& cell = s.At(line, gc);
+      std::string d;
+      if (cell.cont) {
+        if (gc == 0 || !s.At(line, gc - 1).wide) d = CheckCell(c, U' ', 1, cell.attr);
+      } else if (!cell.wide) {
+        d = CheckCell(c, cell.ch, 1, cell.attr);
+      } else if (con::TerminalColumns(cell.ch, wide) == 2) {
+        d = CheckCell(c, em.Stand(cell.ch), 2, cell.attr);
+      } else {
+        d = CheckCell(c, cell.ch, 1, cell.attr);
+        if (d.empty())
+          d = CheckCell(em.At(row, col + 1), con::NarrowPartner(cell.ch), 1, cell.attr);
+      }
+      if (!d.empty())
+        return d + where() + " (grid " + std::to_string(line) + "," + std::to_string(gc) + ")";
+    }
+  }
+  return "";
+}
+
+// Texts of every width class the game uses.
+const char* const kTokens[] = {
+    "a", "Z", " ", "   ", "=", "====", "9",  ".",  "血量", "死亡次数", "级别", "●",  "━",  "═",
+    "▄", "█", "■", "◆",   "↑", "╳",    "︹", "﹝", "【",   "】",       "＋",   "（", "！", "…",
+    "×", "┛", "╮", "┪",   "◎", "★",    "▼",  "◥",  "┃",    "│",        "↘",    "┓",  "▍",  "："};
+
+const uint8_t kAttrs[] = {0x0F, 0x0B, 0x0A, 0x0D, 0x0C, 0x0E, 0x09, 0x07, 0x04, 0xB0, 0xD0, 0x05,
+                          0x06, 0x08, 0x03, 0x4C, 0x1F, 0x7F, 0x6E, 0x6F, 0x9F, 0x3F, 0x00, 0xFF};
+
+// A long seeded run of random writes, moves, colours, "cls" and "color XY",
+// presented at random moments, checked after every present.
+void RandomRun(bool wide, int rows, int cols, uint32_t seed) {
+  const int top = (rows - kLines) / 2, left = (cols - kCols) / 2;
+  Emulator em(rows, cols, wide);
+  Screen s;
+  con::Renderer r;
+  r.SetWideAmbiguous(wide);
+  r.SetOrigin(top, left);
+  std::mt19937 rng(seed);
+  auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+  std::string bytes;
+  for (int present = 0; present < 1500; ++present) {
+    for (int op = pick(12); op >= 0; --op) {
+      int kind = pick(100);
+      if (kind < 30) {
+        s.MoveTo(pick(kLines + 2) - 1, pick(kCols + 2) - 1);
+      } else if (kind < 40) {
+        s.SetAttr(kAttrs[pick(std::size(kAttrs))]);
+      } else if (kind < 97) {
+        std::string text;
+        for (int k = pick(6); k >= 0; --k) text += kTokens[pick(std::size(kTokens))];
+        s.Write(text);
+      } else if (kind < 98) {
+        s.Cls();
+      } else {
+        s.Recolor(kAttrs[pick(std::size(kAttrs))]);
+      }
+    }
+    bytes.clear();
+    r.Frame(s, bytes);
+    em.Write(bytes);
+    std::string d = Compare(em, s, top, left, wide);
+    ASSERT_EQ(d, "") << "after present " << present << (wide ? " (wide)" : " (narrow)");
+  }
+}
+
+TEST(RendererVterm, NarrowTerminalShowsTheScreen) { RandomRun(false, kLines, kCols, 7); }
+TEST(RendererVterm, WideTerminalShowsTheScreen) { RandomRun(true, kLines, kCols, 8); }
+TEST(RendererVterm, CentredInALargerTerminal) {
+  RandomRun(false, 41, 87, 9);
+  RandomRun(true, 40, 64, 10);
+}
+
+TEST(RendererVterm, SendsOnlyWhatChangedInOneSynchronizedUpdate) {
+  Emulator em(kLines, kCols, false);
+  Screen s;
+  con::Renderer r;
+  std::string bytes;
+  r.Frame(s, bytes);
+  EXPECT_EQ(bytes.rfind("\x1b[?2026h", 0), 0u);
+  EXPECT_TRUE(bytes.ends_with("\x1b[?2026l"));
+  em.Write(bytes);
+  bytes.clear();
+  r.Frame(s, bytes);
+  EXPECT_EQ(bytes, "");  // nothing changed: nothing sent
+  s.MoveTo(18, 12);
+  s.SetAttr(0x0C);
+  s.Write("●");
+  r.Frame(s, bytes);
+  // Only the foreground changes: the background was black already.
+  EXPECT_EQ(bytes, "\x1b[?2026h\x1b[19;13H\x1b[91m\xe2\x97\x8f \x1b[?2026l");
+  em.Write(bytes);
+  EXPECT_EQ(Compare(em, s, 0, 0, false), "");
+}
+
+TEST(RendererVterm, FullRedrawAfterTheTerminalLostItsContent) {
+  Emulator em(kLines, kCols, false);
+  Screen s;
+  s.Write("血量: 100");
+  con::Renderer r;
+  std::string bytes;
+  r.Frame(s, bytes);
+  em.Write(bytes);
+  em.Write("\x1b[0m\x1b[2J\x1b[5;5Hjunk");  // what a suspended shell left behind
+  r.Invalidate();
+  bytes.clear();
+  r.Frame(s, bytes);
+  em.Write(bytes);
+  EXPECT_EQ(Compare(em, s, 0, 0, false), "");
+}
+
+TEST(RendererVterm, FinalScreenDumpKeepsTextAndColours) {
+  Screen s;
+  s.SetAttr(0x0F);
+  s.Cls();
+  s.Write("密码错误");
+  s.MoveTo(2, 4);
+  s.SetAttr(0x6E);
+  s.Write("YOU WIN ●");
+  con::Renderer r;
+  std::string bytes;
+  r.Dump(s, bytes);
+  Emulator em(10, 80, false);
+  em.Write(bytes);
+  EXPECT_EQ(CheckCell(em.At(0, 0), U'密', 2, 0x0F), "");
+  EXPECT_EQ(CheckCell(em.At(0, 6), U'误', 2, 0x0F), "");
+  EXPECT_EQ(CheckCell(em.At(2, 4), U'Y', 1, 0x6E), "");
+  EXPECT_EQ(CheckCell(em.At(2, 12), U'●', 1, 0x6E), "");
+  EXPECT_EQ(Glyph(em.At(3, 0)), U' ');
+  // Lines after the last visible one are not printed: the dump ends with a
+  // line break after line 2.
+  EXPECT_TRUE(bytes.ends_with("\x1b[0m\r\n"));
+  size_t breaks = 0;
+  for (size_t p = 0; (p = bytes.find("\r\n", p)) != std::string::npos; ++p) ++breaks;
+  EXPECT_EQ(breaks, 3u);
+}
+
+}  // namespace
