@@ -8,6 +8,8 @@
 
 namespace {
 
+using testing_support::Headless;
+
 struct FrameRules : ::testing::Test {
   testing_support::Headless h;
   game::Game& g = h.game();
@@ -110,6 +112,73 @@ TEST_F(FrameRules, AnOrdinaryWaveEndsAfterFrame1400) {
   EXPECT_EQ(g.T, 1400);
   EXPECT_GT(g.Blo, 0.0f);
   EXPECT_EQ(help, (std::map<int, bool>{{300, true}, {301, false}}));
+}
+
+TEST_F(FrameRules, EachWaveSleepsItsOwnFrameTime) {
+  const int want[8] = {55, 50, 35, 40, 25, 30, 20, 17};
+  for (int win = 0; win <= 7; ++win) {
+    g.Win = win;
+    Step();
+    EXPECT_EQ(h.backend.sleep_log().back(), want[win]) << win;
+  }
+}
+
+TEST_F(FrameRules, ErasersFollowOnlyBossThreeAloneWhenItFalls) {
+  struct Case {
+    int boss, bblo;
+    bool erasers;
+  } cases[] = {{3, 0, true}, {3, 1, false}, {6, 0, false}};
+  for (const Case& c : cases) {
+    g.Win = c.boss == 6 ? 7 : 5;
+    g.Boss = c.boss;
+    g.Bblomax = 1500;
+    g.Bblo = c.bblo;
+    g.Bx3 = 12;
+    g.By3 = 25;
+    Step();
+    int found = 0;
+    for (int i = 0; i <= g.br; ++i) found += g.B[i].kind == 98;
+    ASSERT_EQ(found, c.erasers ? 12 : 0) << c.boss << " " << c.bblo;
+    if (!c.erasers) continue;
+    // Four columns from By3, each with the rows Bx3 - 1, Bx3, Bx3 - 2; all
+    // appended last, after everything else the frame made.
+    const float rows[3] = {11, 12, 10};
+    for (int k = 0; k < 12; ++k) {
+      const game::Obj& o = g.B[g.br - 11 + k];
+      EXPECT_EQ(o.kind, 98) << k;
+      EXPECT_EQ(o.x, rows[k % 3]) << k;
+      EXPECT_EQ(o.y, 25.0f + k / 3) << k;
+      EXPECT_EQ(o.vy, 4.0f) << k;
+      EXPECT_EQ(o.vx, 0.0f) << k;
+      EXPECT_EQ(o.live, 1) << k;
+      EXPECT_EQ(o.hit + o.age + o.mode + o.aux, 0) << k;
+    }
+  }
+}
+
+TEST(WaveEnd, EachKindOfWaveEndsByItsOwnTest) {
+  struct Case {
+    int win, t, bblo;
+    float blo;
+    bool goes_on;
+  } cases[] = {
+      {0, 1399, 500, 50.0f, true},  {0, 1400, 500, 50.0f, false},
+      {2, 10, 0, 50.0f, true},  // the last boss's spent pool does not end an ordinary wave
+      {3, 9000, 1, 50.0f, true},    {3, 9000, 0, 50.0f, false},
+      {1, 1401, -40, 50.0f, false}, {7, 449, 2000, 50.0f, true},
+      {7, 450, 2000, 50.0f, false}, {7, 12, 0, 50.0f, false},
+      {7, 12, 2000, 0.0f, false},   {4, 12, 0, 0.01f, true},
+      {4, 12, 0, -0.5f, false},
+  };
+  for (const Case& c : cases) {
+    Headless h;
+    game::Game& g = h.game();
+    g.Win = c.win;
+    g.T = c.t;
+    g.Bblo = c.bblo;
+    g.Blo = c.blo;
+    EXPECT_EQ(g.WaveGoesOn(), c.goes_on) << c.win << " " << c.t << " " << c.bblo << " " << c.blo;
+  }
 }
 
 TEST_F(FrameRules, OnlyTheSpaceBarPauses) {

@@ -124,10 +124,12 @@ TEST(Waves, TheLastWaveRaisesTheMaximumOnlyWhenFirstEntered) {
   game::Game& g = Normal(h);
   g.Restart();
   g.Win = 6;
+  g.T = 1400;
   g.Blomax = 120;
   ASSERT_EQ(g.Outcome(), 1);
   ASSERT_TRUE(g.WaveStart());
   EXPECT_EQ(g.Boss, 6);
+  EXPECT_EQ(g.T, 0);  // unlike waves 1, 3 and 5, the clock of the last wave starts afresh
   EXPECT_EQ(g.Blomax, 220);
   EXPECT_EQ(g.Bblo, 2000);
 

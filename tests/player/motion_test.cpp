@@ -185,6 +185,7 @@ TEST_F(RunnerMotion, LandingRepaintsTheGroundLineUnderTheRunner) {
     int want_down, col;  // console column where "==========" starts
   } cases[] = {
       {"jump falls back", 17.5f, -1, 6.25f, 1, 0, 18, 0, 7},
+      {"jump out of the anti-gravity jump", 24, 2, 6.25f, 1, 0, 18, 0, 7},  // on top at once
       {"flip up", 22, 7, 10.5f, 0, 0, 18, 0, 16},
       {"flip down", 18, -7, 6.5f, 0, 1, 22, 1, 8},
       {"anti-gravity jump returns", 22.5f, 1, 6.25f, 0, 2, 22, 1, 7},

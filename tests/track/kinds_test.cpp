@@ -133,14 +133,30 @@ TEST(Kinds, GunnersStopBlinkAndFireABeamThatSweepsTheRow) {
   }
 }
 
-TEST(Kinds, AimingGunnerAboveTheRunnerDriftsDownOnlyUntilAge30) {
-  Track h;
-  game::Game& g = *h.g;
-  g.Guai(3, 10);
-  h.Passes(31);
-  EXPECT_NEAR(g.B[0].x, 16, 1e-4);  // 30 frames at 0.2 rows
-  h.Passes(13);
-  EXPECT_NEAR(g.B[0].x, 16, 1e-4);
+TEST(Kinds, AimingGunnerFollowsTheRunnersRowUntilItFires) {
+  struct Case {
+    const char* what;
+    int row;
+    float X, at_31, beam;
+  };
+  const Case cases[] = {
+      // 30 frames down at 0.2 rows, then it holds its row.
+      {"above the runner: down only until age 30", 10, 18, 16, 16},
+      // 44 frames up at 0.2 rows, still short of the runner when it fires.
+      {"below the runner: up until it fires", 25, 12, 19, 16.2f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Track h;
+    game::Game& g = *h.g;
+    g.X = c.X;
+    g.Guai(3, c.row);
+    h.Passes(31);
+    EXPECT_NEAR(g.B[0].x, c.at_31, 1e-4);
+    h.Passes(14);
+    ASSERT_EQ(g.B[1].kind, 4);
+    EXPECT_NEAR(g.B[1].x, c.beam, 1e-4);
+  }
 }
 
 TEST(Kinds, SplitterBurstsIntoFourChildrenAndRedrawsTwoHalves) {
@@ -193,19 +209,27 @@ TEST(Kinds, SlowDrifterExpiresAndEndsThePassForTheFrame) {
   }
 }
 
-TEST(Kinds, HomerSteersTowardsTheRunnerUntilAge25) {
+TEST(Kinds, HomerSteersTowardsTheRunnerUntilAge25UpToAboutOnePointTwo) {
   struct Case {
     int age_before;
-    float pull;
+    float speed, after;  // towards the runner, on each axis
   };
-  for (Case c : {Case{0, 0.2f}, Case{23, 0.2f}, Case{24, 0}}) {
-    SCOPED_TRACE(testing::Message() << "age " << c.age_before + 1);
+  // It gains 0.2 while below 1.2, so the top speed is about 1.2 (here 1.3).
+  const Case cases[] = {{0, 0, 0.2f}, {23, 0, 0.2f}, {24, 0, 0}, {0, 1.1f, 1.3f}, {0, 1.3f, 1.3f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "age " << c.age_before + 1 << " speed " << c.speed);
     Track h;
     // Above and to the right of the runner at (18, 6).
-    h.Put(Obj{.x = 10, .y = 20, .kind = 8, .age = c.age_before, .live = 1});
+    h.Put(Obj{.x = 10,
+              .y = 20,
+              .vx = -c.speed,
+              .vy = c.speed,
+              .kind = 8,
+              .age = c.age_before,
+              .live = 1});
     h.Passes(1);
-    EXPECT_EQ(h.g->B[0].vx, -c.pull);
-    EXPECT_EQ(h.g->B[0].vy, c.pull);
+    EXPECT_NEAR(h.g->B[0].vx, -c.after, 1e-6);
+    EXPECT_NEAR(h.g->B[0].vy, c.after, 1e-6);
   }
 }
 
