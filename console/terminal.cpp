@@ -30,6 +30,7 @@ struct SignalShared {
   volatile sig_atomic_t resized = 0;   // SIGWINCH came
   volatile sig_atomic_t redraw = 0;    // the terminal lost what it showed (resume)
   volatile sig_atomic_t in_fatal = 0;
+  volatile sig_atomic_t resumes = 0;  // counts returns from a stop
   int in_fd = STDIN_FILENO, out_fd = STDOUT_FILENO;
   int wake_read = -1, wake_write = -1;  // self-pipe: wakes the main flow's poll
   struct termios saved {
@@ -90,13 +91,15 @@ void RestoreTerminal() {
   tcsetattr(g.in_fd, TCSAFLUSH, &g.saved);
 }
 
-// Async-signal-safe: raw mode and the alternate screen again (after a resume).
+// Async-signal-safe: raw mode and the alternate screen (at start and after a
+// resume). Active first, so that a signal arriving halfway still restores.
+// TCSANOW keeps what was typed before the switch: it is the player's input.
 void EnterTerminal() {
-  tcsetattr(g.in_fd, TCSAFLUSH, &g.raw);
+  g.active = 1;
+  tcsetattr(g.in_fd, TCSANOW, &g.raw);
   WriteLit(kEnter);
   if (g.focus) WriteLit(kFocusOn);
   if (g.protocol) WriteLit(kPushFlags);
-  g.active = 1;
 }
 
 void SetHandler(int sig, void (*handler)(int)) {
@@ -138,6 +141,7 @@ void OnSuspend(int) {
   sigprocmask(SIG_BLOCK, &set, nullptr);
   SetHandler(SIGTSTP, OnSuspend);
   if (was_active) EnterTerminal();
+  g.resumes = g.resumes + 1;
   g.redraw = 1;
   g.resized = 1;
   Wake();
@@ -148,6 +152,7 @@ void OnContinue(int) {
   int saved_errno = errno;
   // Stopped by other means than Ctrl+Z: the shell may have reset the modes.
   if (g.active) tcsetattr(g.in_fd, TCSANOW, &g.raw);
+  g.resumes = g.resumes + 1;
   g.redraw = 1;
   g.resized = 1;
   Wake();
@@ -179,6 +184,15 @@ void InstallHandlers() {
   SetHandler(SIGCONT, OnContinue);
   SetHandler(SIGWINCH, OnResize);
   g_previous_terminate = std::set_terminate(OnTerminate);
+}
+
+// The signals with handlers, for blocking them while the main flow restores.
+sigset_t HandledSignals() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int sig : kEndSignals) sigaddset(&set, sig);
+  for (int sig : {SIGTSTP, SIGCONT, SIGWINCH}) sigaddset(&set, sig);
+  return set;
 }
 
 void RemoveHandlers() {
@@ -224,8 +238,14 @@ TerminalBackend::~TerminalBackend() { Leave(nullptr); }
 
 void TerminalBackend::Leave(const Screen* final_screen) {
   if (!g.active) return;
+  // A signal landing between the start of the restore and the removal of the
+  // handlers would find the terminal marked as given back while it is not:
+  // it waits until both are done and then meets the default action.
+  sigset_t set = HandledSignals(), old;
+  sigprocmask(SIG_BLOCK, &set, &old);
   RestoreTerminal();
   RemoveHandlers();
+  sigprocmask(SIG_SETMASK, &old, nullptr);
   if (final_screen) {
     std::string out;
     renderer_.Dump(*final_screen, out);
@@ -238,7 +258,26 @@ void TerminalBackend::Leave(const Screen* final_screen) {
 }
 
 void TerminalBackend::Send(const std::string& bytes) {
-  WriteAll(g.out_fd, bytes.data(), bytes.size());
+  // A stop in the middle of a write would leave the rest of the frame (half
+  // an escape sequence, say) to be shown as text after the resume: the rest
+  // is dropped instead, and the resume redraws everything anyway.
+  const sig_atomic_t resumes = g.resumes;
+  const char* p = bytes.data();
+  size_t n = bytes.size();
+  while (n > 0 && g.resumes == resumes) {
+    ssize_t w = write(g.out_fd, p, n);
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      if (errno == EAGAIN) {
+        struct pollfd pfd = {g.out_fd, POLLOUT, 0};
+        poll(&pfd, 1, 100);
+        continue;
+      }
+      return;
+    }
+    p += w;
+    n -= static_cast<size_t>(w);
+  }
 }
 
 void TerminalBackend::Detect(TerminalOptions::Ambiguous ambiguous, int timeout_ms) {

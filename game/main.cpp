@@ -108,7 +108,10 @@ int main(int argc, char** argv) {
   game::Codes codes;
   try {
     std::string path = options.codes_given ? options.codes_path : game::DefaultCodesPath();
-    codes = path.empty() ? game::Codes::Defaults() : game::LoadCodes(path, options.codes_given);
+    // No default place (no home directory): the built-in codes. A file named
+    // on the command line must exist, an empty name included.
+    codes = path.empty() && !options.codes_given ? game::Codes::Defaults()
+                                                 : game::LoadCodes(path, options.codes_given);
   } catch (const game::CodesError& e) {
     std::cerr << "flipside: " << e.what() << "\n";
     return 1;

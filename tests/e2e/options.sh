@@ -15,4 +15,8 @@ err=$(timeout 10 "$BIN" </dev/null 2>&1 >/dev/null)
 err=$(timeout 10 "$BIN" --codes /nonexistent/codes </dev/null 2>&1 >/dev/null)
 [ $? = 1 ] || fail "missing codes file: status"
 grep -q "/nonexistent/codes" <<<"$err" || fail "missing codes file: message does not name it: $err"
+# An empty file name is a file that does not exist, not the default place.
+err=$(timeout 10 "$BIN" --codes= </dev/null 2>&1 >/dev/null)
+[ $? = 1 ] || fail "empty codes file name: status"
+grep -q "terminal" <<<"$err" && fail "empty codes file name taken as no file: $err"
 echo PASS

@@ -6,4 +6,14 @@ run_game
 tm send-keys -t flip "hold on 3 " Enter  # a trailing blank: no mode
 expect_end 0
 pane_has "密码错误" || fail "the message is not left on the screen"
+
+# The code typed ahead, while the shell is still starting the game: it is the
+# player's input and must not be thrown away when the terminal goes raw.
+tm send-keys -t flip "clear" Enter
+wait_for 5 pane_lacks "EXIT=" || fail "the screen was not cleared"
+rm -f "$WORK/after"
+launch_game
+tm send-keys -t flip "nope" Enter
+expect_end 0
+pane_has "密码错误" || fail "the code typed ahead was lost"
 echo PASS
