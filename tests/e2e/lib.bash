@@ -3,12 +3,13 @@
 # deadline instead of sleeping for fixed times.
 set -u
 BIN=$(readlink -f "$1")
-SOCK="flipside-$$"
 WORK=$(mktemp -d)
+# The server's socket lives in the scratch folder, so nothing is left behind.
+SOCK="$WORK/tmux.sock"
 COLS=${COLS:-80}
 ROWS=${ROWS:-40}
 
-tm() { tmux -L "$SOCK" -f /dev/null "$@"; }
+tm() { tmux -S "$SOCK" -f /dev/null "$@"; }
 cleanup() {
   tm kill-server >/dev/null 2>&1
   rm -rf "$WORK"
@@ -40,7 +41,7 @@ pane_lacks() { ! pane | grep -qF -- "$1"; }
 
 start_shell() {
   tm new-session -d -s flip -x "$COLS" -y "$ROWS" \
-    "env -i PATH=/usr/bin:/bin HOME=$WORK TERM=screen LANG=C.UTF-8 PS1='READY> ' bash --norc --noprofile -i"
+    "env -i PATH=/usr/bin:/bin HOME=$WORK HISTFILE=/dev/null TERM=screen LANG=C.UTF-8 PS1='READY> ' bash --norc --noprofile -i"
   wait_for 10 pane_has "READY>" || fail "no shell prompt"
 }
 
