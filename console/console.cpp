@@ -83,11 +83,11 @@ void Console::EraseBack() {
 }
 
 void Console::Setpos(float row, float col) {
-  int c = ti(4.0f * col) / 2;
-  int l = ti(row);
   // The console takes a pair of 16-bit coordinates.
-  if (observer_) observer_->OnMove(static_cast<int16_t>(l), static_cast<int16_t>(c));
-  screen_.MoveTo(static_cast<int16_t>(l), static_cast<int16_t>(c));
+  const int16_t c = static_cast<int16_t>(ti(4.0f * col) / 2);
+  const int16_t l = static_cast<int16_t>(ti(row));
+  if (observer_) observer_->OnMove(l, c);
+  screen_.MoveTo(l, c);
 }
 
 void Console::Color(int index) {
@@ -122,8 +122,9 @@ void Console::ColorCommand(std::string_view xy) {
     return 0;
   };
   if (xy.size() != 2) return;
-  if (observer_) observer_->OnRecolor(static_cast<uint8_t>(hex(xy[0]) << 4 | hex(xy[1])));
-  screen_.Recolor(static_cast<uint8_t>(hex(xy[0]) << 4 | hex(xy[1])));
+  const auto attr = static_cast<uint8_t>(hex(xy[0]) << 4 | hex(xy[1]));
+  if (observer_) observer_->OnRecolor(attr);
+  screen_.Recolor(attr);
 }
 
 void Console::Pause() {

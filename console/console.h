@@ -42,7 +42,6 @@ class Console {
 
   Screen& screen() { return screen_; }
   const Screen& screen() const { return screen_; }
-  Backend& backend() { return backend_; }
   // Null (the default) switches observation off.
   void SetObserver(ConsoleObserver* observer) { observer_ = observer; }
 

@@ -42,12 +42,11 @@ class HeadlessBackend : public Backend {
   // act between frames (or throw to stop a run).
   std::function<void(int ms)> on_sleep;
 
-  int presents() const { return presents_; }
   int sleeps() const { return sleeps_; }
   // Every sleep requested so far, in order.
   const std::vector<int>& sleep_log() const { return sleep_log_; }
 
-  void Present(const Screen&) override { ++presents_; }
+  void Present(const Screen&) override {}
   void Sleep(int ms) override;
   bool KeyHeld(Key key) override;
   bool KeyWaiting() override;
@@ -69,7 +68,6 @@ class HeadlessBackend : public Backend {
   std::vector<Hold_> holds_;
   std::deque<Typed> typed_;
   bool end_when_exhausted_ = false;
-  int presents_ = 0;
   int sleeps_ = 0;
   std::vector<int> sleep_log_;
 };

@@ -47,8 +47,6 @@ class Screen {
   std::string LineText(int line) const;
   // Counts every change; a presenter can skip a frame in which nothing changed.
   uint64_t Version() const { return version_; }
-  // Marks every cell as changed for the presenter (after a resume or resize).
-  void Touch() { ++version_; }
 
  private:
   void PutCell(char32_t ch, bool wide);

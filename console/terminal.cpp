@@ -128,6 +128,15 @@ void OnFatalSignal(int sig) {
   raise(sig);
 }
 
+// Async-signal-safe: after a stop the terminal may show anything; the main
+// flow redraws everything and drops the rest of a frame the stop cut.
+void MarkResumed() {
+  g.resumes = g.resumes + 1;
+  g.redraw = 1;
+  g.resized = 1;
+  Wake();
+}
+
 void OnSuspend(int) {
   int saved_errno = errno;
   bool was_active = g.active;
@@ -141,10 +150,7 @@ void OnSuspend(int) {
   sigprocmask(SIG_BLOCK, &set, nullptr);
   SetHandler(SIGTSTP, OnSuspend);
   if (was_active) EnterTerminal();
-  g.resumes = g.resumes + 1;
-  g.redraw = 1;
-  g.resized = 1;
-  Wake();
+  MarkResumed();
   errno = saved_errno;
 }
 
@@ -152,10 +158,7 @@ void OnContinue(int) {
   int saved_errno = errno;
   // Stopped by other means than Ctrl+Z: the shell may have reset the modes.
   if (g.active) tcsetattr(g.in_fd, TCSANOW, &g.raw);
-  g.resumes = g.resumes + 1;
-  g.redraw = 1;
-  g.resized = 1;
-  Wake();
+  MarkResumed();
   errno = saved_errno;
 }
 
