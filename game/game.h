@@ -180,6 +180,8 @@ class Game {
   void RandGood();
 
   // ===== bosses/ =====
+  // Attack reset of boss 1, 2 or 3: its attack state, both speeds and its work array to 0.
+  void AttackReset(int which);
   void MapBosses(int type);
   void Boss1();
   void Boss2();
