@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <ctime>
 #include <exception>
 
 namespace con {
@@ -71,6 +72,51 @@ void WriteLit(const char (&s)[N]) {
   WriteAll(g.out_fd, s, N - 1);
 }
 
+// The restore gives up writing after this long: a terminal that has stopped
+// reading (a stalled connection, a stopped emulator) must not hold a signal's
+// exit for ever. A reading terminal takes these few bytes at once.
+constexpr int64_t kRestoreBudgetMs = 500;
+
+// Async-signal-safe milliseconds on the monotonic clock.
+int64_t MonotonicMs() {
+  struct timespec ts {};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+// Async-signal-safe: writes all of `p` unless `deadline` passes first (the
+// descriptor is non-blocking meanwhile). False when it gave up.
+bool WriteBefore(int fd, const char* p, size_t n, int64_t deadline) {
+  while (n > 0) {
+    ssize_t w = write(fd, p, n);
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      if (errno != EAGAIN) return false;
+      int64_t left = deadline - MonotonicMs();
+      if (left <= 0) return false;
+      struct pollfd pfd = {fd, POLLOUT, 0};
+      poll(&pfd, 1, static_cast<int>(left));
+      continue;
+    }
+    p += w;
+    n -= static_cast<size_t>(w);
+  }
+  return true;
+}
+
+// Appends a literal to a fixed buffer (no allocation: used by handlers).
+struct LeaveBytes {
+  char bytes[64];
+  size_t size = 0;
+  template <size_t N>
+  void Add(const char (&s)[N]) {
+    static_assert(N - 1 <= sizeof bytes);
+    if (size + N - 1 > sizeof bytes) return;
+    memcpy(bytes + size, s, N - 1);
+    size += N - 1;
+  }
+};
+
 void Wake() {
   if (g.wake_write >= 0) {
     char b = 1;
@@ -81,14 +127,31 @@ void Wake() {
 
 // Async-signal-safe: the leave sequence in reverse order of entering, then
 // the saved terminal modes (TCSAFLUSH drops unread replies and key releases).
+// Bounded in time: when the terminal takes no more output, the bytes it did
+// not take are dropped and the modes are set at once.
 void RestoreTerminal() {
   if (!g.active) return;
   g.active = 0;
-  WriteLit(kLeaveStart);
-  if (g.protocol) WriteLit(kPopFlags);
-  if (g.focus) WriteLit(kFocusOff);
-  WriteLit(kLeaveEnd);
-  tcsetattr(g.in_fd, TCSAFLUSH, &g.saved);
+  LeaveBytes leave;
+  leave.Add(kLeaveStart);
+  if (g.protocol) leave.Add(kPopFlags);
+  if (g.focus) leave.Add(kFocusOff);
+  leave.Add(kLeaveEnd);
+  // Non-blocking only for these bytes: the descriptor is shared with the shell.
+  const int flags = fcntl(g.out_fd, F_GETFL);
+  const bool made_nonblocking =
+      flags >= 0 && !(flags & O_NONBLOCK) && fcntl(g.out_fd, F_SETFL, flags | O_NONBLOCK) == 0;
+  const bool written =
+      WriteBefore(g.out_fd, leave.bytes, leave.size, MonotonicMs() + kRestoreBudgetMs);
+  if (made_nonblocking) fcntl(g.out_fd, F_SETFL, flags);
+  if (written) {
+    tcsetattr(g.in_fd, TCSAFLUSH, &g.saved);
+  } else {
+    // A flush that waits for the output to drain could wait for ever.
+    tcflush(g.out_fd, TCOFLUSH);
+    tcsetattr(g.in_fd, TCSANOW, &g.saved);
+    tcflush(g.in_fd, TCIFLUSH);
+  }
 }
 
 // Async-signal-safe: raw mode and the alternate screen (at start and after a
@@ -102,21 +165,71 @@ void EnterTerminal() {
   if (g.protocol) WriteLit(kPushFlags);
 }
 
+// Every signal whose default action ends the process, apart from the faults
+// below and the real-time signals (whose numbers are known only at run time).
+constexpr int kEndSignals[] = {
+    SIGINT,  SIGTERM, SIGHUP,  SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM,
+    SIGPROF, SIGXCPU, SIGXFSZ, SIGPIPE, SIGIO,
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+};
+// Signals that may come from a fault of the program itself: the restore is
+// guarded against a second fault inside it.
+constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS};
+constexpr int kOtherHandled[] = {SIGTSTP, SIGCONT, SIGWINCH};
+
+// What each signal did before the handlers were installed, restored when
+// they are removed.
+struct sigaction g_previous[NSIG];
+bool g_replaced[NSIG];
+// Blocked while a handler runs, so that a second signal cannot cut a restore.
+sigset_t g_handler_mask;
+
+template <typename F>
+void ForEachEndSignal(F f) {
+  for (int sig : kEndSignals) f(sig);
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) f(sig);
+}
+
 void SetHandler(int sig, void (*handler)(int)) {
   struct sigaction sa {};
   sa.sa_handler = handler;
-  sigemptyset(&sa.sa_mask);
+  sa.sa_mask = g_handler_mask;
   sa.sa_flags = 0;
   sigaction(sig, &sa, nullptr);
 }
 
+// Installs `handler` unless the signal was ignored when the game started
+// (nohup's SIGHUP, a parent's ignored SIGPIPE): ignored, it stays ignored.
+void Install(int sig, void (*handler)(int)) {
+  if (sigaction(sig, nullptr, &g_previous[sig]) != 0 || g_previous[sig].sa_handler == SIG_IGN)
+    return;
+  g_replaced[sig] = true;
+  SetHandler(sig, handler);
+}
+
+// Async-signal-safe: ends the process as `sig` would by default, now. Other
+// signals stay blocked (the handler's mask), so the status tells this one.
+void DieOf(int sig) {
+  struct sigaction sa {};
+  sa.sa_handler = SIG_DFL;
+  sigemptyset(&sa.sa_mask);
+  sigaction(sig, &sa, nullptr);
+  raise(sig);
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, sig);
+  sigprocmask(SIG_UNBLOCK, &set, nullptr);  // delivered here
+}
+
 // Restores, then dies of the same signal so the exit status tells it.
 void OnEndSignal(int sig) {
-  int saved_errno = errno;
   RestoreTerminal();
-  SetHandler(sig, SIG_DFL);
-  raise(sig);  // delivered as the handler returns
-  errno = saved_errno;
+  DieOf(sig);
 }
 
 void OnFatalSignal(int sig) {
@@ -124,8 +237,7 @@ void OnFatalSignal(int sig) {
     g.in_fatal = 1;
     RestoreTerminal();
   }
-  SetHandler(sig, SIG_DFL);
-  raise(sig);
+  DieOf(sig);
 }
 
 // Async-signal-safe: after a stop the terminal may show anything; the main
@@ -169,9 +281,6 @@ void OnResize(int) {
   errno = saved_errno;
 }
 
-constexpr int kEndSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
-constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
-
 std::terminate_handler g_previous_terminate = nullptr;
 
 void OnTerminate() {
@@ -180,28 +289,34 @@ void OnTerminate() {
   std::abort();
 }
 
-void InstallHandlers() {
-  for (int sig : kEndSignals) SetHandler(sig, OnEndSignal);
-  for (int sig : kFatalSignals) SetHandler(sig, OnFatalSignal);
-  SetHandler(SIGTSTP, OnSuspend);
-  SetHandler(SIGCONT, OnContinue);
-  SetHandler(SIGWINCH, OnResize);
-  g_previous_terminate = std::set_terminate(OnTerminate);
-}
-
-// The signals with handlers, for blocking them while the main flow restores.
+// The asynchronous signals with handlers: blocked while a handler runs, and
+// while the main flow restores.
 sigset_t HandledSignals() {
   sigset_t set;
   sigemptyset(&set);
-  for (int sig : kEndSignals) sigaddset(&set, sig);
-  for (int sig : {SIGTSTP, SIGCONT, SIGWINCH}) sigaddset(&set, sig);
+  ForEachEndSignal([&](int sig) { sigaddset(&set, sig); });
+  for (int sig : kOtherHandled) sigaddset(&set, sig);
   return set;
 }
 
+void InstallHandlers() {
+  g_handler_mask = HandledSignals();
+  ForEachEndSignal([](int sig) { Install(sig, OnEndSignal); });
+  for (int sig : kFatalSignals) Install(sig, OnFatalSignal);
+  Install(SIGTSTP, OnSuspend);
+  Install(SIGCONT, OnContinue);
+  Install(SIGWINCH, OnResize);
+  g_previous_terminate = std::set_terminate(OnTerminate);
+}
+
 void RemoveHandlers() {
-  for (int sig : kEndSignals) SetHandler(sig, SIG_DFL);
-  for (int sig : kFatalSignals) SetHandler(sig, SIG_DFL);
-  for (int sig : {SIGTSTP, SIGCONT, SIGWINCH}) SetHandler(sig, SIG_DFL);
+  auto restore = [](int sig) {
+    if (g_replaced[sig]) sigaction(sig, &g_previous[sig], nullptr);
+    g_replaced[sig] = false;
+  };
+  ForEachEndSignal(restore);
+  for (int sig : kFatalSignals) restore(sig);
+  for (int sig : kOtherHandled) restore(sig);
   std::set_terminate(g_previous_terminate);
 }
 

@@ -1,8 +1,13 @@
 #include "game/codes.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
+#include <cstring>
 #include <map>
 
 namespace game {
@@ -53,28 +58,26 @@ std::vector<std::string>* ListOf(Codes& c, std::string_view mode) {
 
 }  // namespace
 
-Codes LoadCodes(const std::string& path, bool must_exist) {
-  namespace fs = std::filesystem;
-  std::error_code ec;
-  fs::file_status st = fs::status(path, ec);
-  if (st.type() == fs::file_type::not_found) {
-    if (!must_exist) return Codes::Defaults();
-    throw CodesError(path + ": no such file");
-  }
-  if (st.type() == fs::file_type::directory) throw CodesError(path + ": is a directory");
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw CodesError(path + ": cannot be read");
+std::string ShownPath(std::string_view path) {
+  std::string shown(path);
+  for (char& c : shown)
+    if (static_cast<unsigned char>(c) < 32 || c == 127) c = '?';
+  return shown;
+}
 
-  // Messages name lines, never codes: a code is a secret of its own.
+Codes ParseCodes(std::string_view text, const std::string& name) {
   auto fail = [&](int line, const std::string& what) {
-    throw CodesError(path + ":" + std::to_string(line) + ": " + what);
+    throw CodesError(name + ":" + std::to_string(line) + ": " + what);
   };
 
   Codes codes;
   std::map<std::string, int> seen;  // code -> the line that listed it
-  std::string text;
-  for (int line = 1; std::getline(in, text); ++line) {
-    std::string_view s = text;
+  int line = 0;
+  while (!text.empty()) {
+    ++line;
+    size_t eol = text.find('\n');
+    std::string_view s = text.substr(0, eol);
+    text.remove_prefix(eol == std::string_view::npos ? text.size() : eol + 1);
     // A file saved with CRLF line ends, or starting with a UTF-8 mark, reads the same.
     if (!s.empty() && s.back() == '\r') s.remove_suffix(1);
     if (line == 1 && s.starts_with("\xEF\xBB\xBF")) s.remove_prefix(3);
@@ -84,11 +87,11 @@ Codes LoadCodes(const std::string& path, bool must_exist) {
 
     size_t start = i;
     while (i < s.size() && !IsBlank(s[i]) && s[i] != '=') ++i;
-    std::string_view mode = s.substr(start, i - start);
-    std::vector<std::string>* list = ListOf(codes, mode);
+    std::vector<std::string>* list = ListOf(codes, s.substr(start, i - start));
+    // The word is not shown: it may be a code written in the wrong place.
     if (list == nullptr)
-      fail(line, "unknown play mode \"" + std::string(mode) +
-                     "\" (expected practice, immortal, custom, fragile or normal)");
+      fail(line, "the line does not start with a play mode (practice, immortal, custom, "
+                 "fragile or normal)");
     SkipBlanks(s, i);
     if (i == s.size() || s[i] != '=') fail(line, "expected '=' after the play mode");
     ++i;
@@ -121,9 +124,64 @@ Codes LoadCodes(const std::string& path, bool must_exist) {
     if (!fresh) fail(line, "the same code is already listed on line " + std::to_string(it->second));
     list->push_back(std::move(code));
   }
-  if (in.bad()) throw CodesError(path + ": cannot be read");
-  if (seen.empty()) throw CodesError(path + ": lists no access code");
+  if (seen.empty()) throw CodesError(name + ": lists no access code");
   return codes;
+}
+
+Codes LoadCodes(const std::string& path, bool must_exist) {
+  const std::string name = ShownPath(path);
+  auto fail = [&](const std::string& what) { throw CodesError(name + ": " + what); };
+  auto kind = [](mode_t m) -> std::string {
+    if (S_ISDIR(m)) return "is a directory, not a file";
+    if (S_ISFIFO(m)) return "is a pipe (FIFO), not a regular file";
+    if (S_ISCHR(m) || S_ISBLK(m)) return "is a device, not a regular file";
+    if (S_ISSOCK(m)) return "is a socket, not a regular file";
+    return "is not a regular file";
+  };
+  const std::string too_large =
+      "is larger than " + std::to_string(kMaxCodesFileBytes / 1024) + " KiB";
+
+  // Looked at before it is opened: opening a FIFO or a device can block or act.
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0) {
+    if (errno == ENOENT) {
+      if (!must_exist) return Codes::Defaults();
+      fail("no such file");
+    }
+    fail(std::string("cannot be read (") + std::strerror(errno) + ")");
+  }
+  if (!S_ISREG(st.st_mode)) fail(kind(st.st_mode));
+  if (static_cast<uint64_t>(st.st_size) > kMaxCodesFileBytes) fail(too_large);
+
+  // O_NONBLOCK: should the name now lead to a FIFO, opening it cannot wait.
+  int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) fail(std::string("cannot be read (") + std::strerror(errno) + ")");
+  std::string text;
+  std::string error;
+  if (fstat(fd, &st) != 0) {
+    error = std::string("cannot be read (") + std::strerror(errno) + ")";
+  } else if (!S_ISREG(st.st_mode)) {
+    error = kind(st.st_mode);
+  } else {
+    // One byte more than allowed tells a file that grew since it was looked at.
+    text.resize(kMaxCodesFileBytes + 1);
+    size_t got = 0;
+    while (got < text.size()) {
+      ssize_t r = read(fd, text.data() + got, text.size() - got);
+      if (r < 0 && errno == EINTR) continue;
+      if (r < 0) {
+        error = std::string("cannot be read (") + std::strerror(errno) + ")";
+        break;
+      }
+      if (r == 0) break;
+      got += static_cast<size_t>(r);
+    }
+    text.resize(got);
+    if (error.empty() && got > kMaxCodesFileBytes) error = too_large;
+  }
+  close(fd);
+  if (!error.empty()) fail(error);
+  return ParseCodes(text, name);
 }
 
 }  // namespace game

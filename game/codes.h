@@ -41,8 +41,21 @@ std::string DefaultCodesPath();
 // quoted code, nothing else may follow it. An empty code, a code with a
 // control character (it could never be typed), the same code twice and a
 // file without any code are errors.
-// A missing file gives the defaults unless `must_exist`. A file that cannot be
-// used throws CodesError, "FILE:LINE: what" (or "FILE: what").
+// A missing file gives the defaults unless `must_exist`. Only a regular file
+// of at most kMaxCodesFileBytes is read: a directory, a FIFO or a device (which
+// could block or never end) is refused without opening it for long. A file
+// that cannot be used throws CodesError, "FILE:LINE: what" (or "FILE: what").
 Codes LoadCodes(const std::string& path, bool must_exist);
+
+// A codes file is a few lines; anything larger is a mistake.
+inline constexpr size_t kMaxCodesFileBytes = 64 * 1024;
+
+// Parses the text of a codes file; `name` stands for the file in messages.
+// Messages name the line and what is wrong in it, never any of its bytes: a
+// code is a secret, and a stray escape byte must not reach the terminal.
+Codes ParseCodes(std::string_view text, const std::string& name);
+
+// `path` as it can be shown in a message: control bytes become '?'.
+std::string ShownPath(std::string_view path);
 
 }  // namespace game

@@ -1,9 +1,12 @@
 // Reads the options, builds the console on the terminal, runs the game.
+#include <getopt.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <iostream>
 #include <memory>
@@ -27,14 +30,14 @@ constexpr char kUsage[] =
     "A side-scrolling action game for the terminal (60x37 or larger).\n"
     "\n"
     "Options:\n"
-    "  --seed N      fix the random seed (0 to 4294967295); default: the time\n"
-    "  --wide        draw for a terminal that shows box and shape glyphs two\n"
-    "                columns wide (CJK setting); default: measured at start\n"
-    "  --narrow      draw for a terminal that shows them one column wide\n"
-    "  --codes FILE  read the access codes from FILE instead of\n"
-    "                $XDG_CONFIG_HOME/flipside/codes (or ~/.config/flipside/codes)\n"
-    "  -h, --help    show this help and exit\n"
-    "  --version     show the version and exit\n";
+    "  -s, --seed=N       fix the random seed (0 to 4294967295); default: the time\n"
+    "  -w, --wide         draw for a terminal that shows box and shape glyphs two\n"
+    "                     columns wide (CJK setting); default: measured at start\n"
+    "  -n, --narrow       draw for a terminal that shows them one column wide\n"
+    "  -c, --codes=FILE   read the access codes from FILE instead of\n"
+    "                     $XDG_CONFIG_HOME/flipside/codes (or ~/.config/flipside/codes)\n"
+    "  -h, --help         show this help and exit\n"
+    "  -V, --version      show the version and exit\n";
 
 struct Options {
   std::optional<uint32_t> seed;
@@ -44,8 +47,22 @@ struct Options {
 };
 
 [[noreturn]] void UsageError(const std::string& message) {
-  std::cerr << "flipside: " << message << "\n" << kUsage;
+  if (!message.empty()) std::fprintf(stderr, "flipside: %s\n", message.c_str());
+  std::fputs(kUsage, stderr);
   std::exit(2);
+}
+
+// Prints `text` on standard output and exits 0, or exits 1 when it cannot be
+// written (a full disk, a closed pipe): a help nobody got is no success.
+[[noreturn]] void PrintAndExit(const char* text) {
+  errno = 0;
+  std::fputs(text, stdout);
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    std::fprintf(stderr, "flipside: cannot write to standard output: %s\n",
+                 errno != 0 ? std::strerror(errno) : "write error");
+    std::exit(1);
+  }
+  std::exit(0);
 }
 
 std::optional<uint32_t> ParseSeed(std::string_view s) {
@@ -60,43 +77,52 @@ std::optional<uint32_t> ParseSeed(std::string_view s) {
 }
 
 Options ParseOptions(int argc, char** argv) {
+  static const option kLong[] = {
+      {"seed", required_argument, nullptr, 's'}, {"wide", no_argument, nullptr, 'w'},
+      {"narrow", no_argument, nullptr, 'n'},     {"codes", required_argument, nullptr, 'c'},
+      {"help", no_argument, nullptr, 'h'},       {"version", no_argument, nullptr, 'V'},
+      {nullptr, 0, nullptr, 0},
+  };
+  // getopt's own messages start with argv[0]: the program's name, not its path.
+  char name[] = "flipside";
+  argv[0] = name;
   Options o;
-  for (int i = 1; i < argc; ++i) {
-    std::string_view arg = argv[i];
-    std::string_view value;
-    bool has_value = false;
-    if (auto eq = arg.find('='); arg.starts_with("--") && eq != std::string_view::npos) {
-      value = arg.substr(eq + 1);
-      arg = arg.substr(0, eq);
-      has_value = true;
-    }
-    auto take_value = [&]() -> std::string_view {
-      if (has_value) return value;
-      if (i + 1 >= argc) UsageError("option " + std::string(arg) + " needs a value");
-      return argv[++i];
-    };
-    if (arg == "--help" || arg == "-h") {
-      std::cout << kUsage;
-      std::exit(0);
-    } else if (arg == "--version") {
-      std::cout << "flipside " FLIPSIDE_VERSION "\n";
-      std::exit(0);
-    } else if (arg == "--seed") {
-      std::string_view v = take_value();
-      o.seed = ParseSeed(v);
-      if (!o.seed)
-        UsageError("--seed needs a whole number from 0 to 4294967295, not '" + std::string(v) +
-                   "'");
-    } else if (arg == "--codes") {
-      o.codes_path = std::string(take_value());
-      o.codes_given = true;
-    } else if ((arg == "--wide" || arg == "--narrow") && !has_value) {
-      o.ambiguous = arg == "--wide" ? con::TerminalOptions::Ambiguous::Wide
-                                    : con::TerminalOptions::Ambiguous::Narrow;
-    } else {
-      UsageError("unknown option '" + std::string(argv[i]) + "'");
+  bool wide = false, narrow = false, help = false, version = false;
+  int c;
+  while ((c = getopt_long(argc, argv, "s:wnc:hV", kLong, nullptr)) != -1) {
+    switch (c) {
+      case 's':
+        o.seed = ParseSeed(optarg);
+        if (!o.seed)
+          UsageError("--seed needs a whole number from 0 to 4294967295, not '" +
+                     std::string(optarg) + "'");
+        break;
+      case 'w':
+        wide = true;
+        break;
+      case 'n':
+        narrow = true;
+        break;
+      case 'c':
+        o.codes_path = optarg;
+        o.codes_given = true;
+        break;
+      case 'h':
+        help = true;
+        break;
+      case 'V':
+        version = true;
+        break;
+      default:  // getopt has said what is wrong
+        UsageError("");
     }
   }
+  if (optind < argc) UsageError("unexpected argument '" + std::string(argv[optind]) + "'");
+  if (wide && narrow) UsageError("--wide and --narrow cannot be used together");
+  if (help) PrintAndExit(kUsage);
+  if (version) PrintAndExit("flipside " FLIPSIDE_VERSION "\n");
+  if (wide) o.ambiguous = con::TerminalOptions::Ambiguous::Wide;
+  if (narrow) o.ambiguous = con::TerminalOptions::Ambiguous::Narrow;
   return o;
 }
 

@@ -14,7 +14,9 @@ namespace {
 // without touching the whole array at every Map call of an empty store.
 void Empty(Game& g) {
   int top = std::min(std::max(g.written_, g.br), kStoreSize - 1);
-  std::fill(g.B, g.B + top + 1, Obj{});
+  // top + 1 first: with top -1 (nothing written), g.B + top would point before
+  // the array.
+  std::fill(g.B, g.B + (top + 1), Obj{});
   g.written_ = -1;
   g.bl = 0;
   g.br = -1;

@@ -18,8 +18,9 @@ trap cleanup EXIT
 
 pane() { tm capture-pane -p -t flip; }
 
+# CONTEXT, when set, says which case of a table failed.
 fail() {
-  echo "FAIL: $*"
+  echo "FAIL: ${CONTEXT:+$CONTEXT: }$*"
   echo "--- pane:"
   pane 2>/dev/null
   exit 1

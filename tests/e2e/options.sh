@@ -5,18 +5,79 @@ fail() { echo "FAIL: $*"; exit 1; }
 out=$("$BIN" --help) || fail "--help status"
 grep -q -- "--seed" <<<"$out" || fail "--help lists no --seed"
 "$BIN" --version | grep -q "^flipside [0-9]" || fail "--version"
-"$BIN" --bogus >/dev/null 2>&1
-[ $? = 2 ] || fail "unknown option status"
-"$BIN" --seed x >/dev/null 2>&1
-[ $? = 2 ] || fail "bad --seed status"
+"$BIN" -V | grep -q "^flipside [0-9]" || fail "-V"
+
+# Usage errors: status 2, a message naming the problem, then the usage.
+# Each case: the arguments, then a text the message must hold.
+usage_cases=(
+  "--bogus|unrecognized option"
+  "--seed x|--seed needs a whole number"
+  "--seed=4294967296|--seed needs a whole number"
+  "--seed=|--seed needs a whole number"
+  "--seed|requires an argument"
+  "--help=1|doesn't allow an argument"
+  "--wide --narrow|cannot be used together"
+  "-wn|cannot be used together"
+  "-x|invalid option"
+  "stray|unexpected argument 'stray'"
+  "-- --help|unexpected argument '--help'"
+)
+for c in "${usage_cases[@]}"; do
+  args=${c%%|*} want=${c#*|}
+  # shellcheck disable=SC2086
+  err=$("$BIN" $args </dev/null 2>&1 >/dev/null)
+  status=$?
+  [ $status = 2 ] || fail "'$args': status $status, not 2"
+  grep -qF -- "$want" <<<"$err" || fail "'$args': message lacks '$want': $err"
+  grep -q "^Usage: flipside" <<<"$err" || fail "'$args': no usage after the message"
+  grep -q "^/" <<<"$err" && fail "'$args': the message names the binary's path: $err"
+done
+
+# Accepted forms reach the terminal check (status 1 without a terminal):
+# --seed=N, --seed N, bundled short options with a value, and '--' last.
+for args in "--seed=42" "--seed 42" "-s42" "-ws 42" "-nc/dev/null" "--narrow --" "--codes= --wide --wide"; do
+  # shellcheck disable=SC2086
+  err=$(timeout 10 "$BIN" $args </dev/null 2>&1 >/dev/null)
+  status=$?
+  case "$args" in
+    --codes=*) [ $status = 1 ] && grep -q "no such file" <<<"$err" ||
+      fail "'$args': an empty codes file name is not a missing file: $status $err" ;;
+    -nc*) [ $status = 1 ] && grep -q "is a device" <<<"$err" ||
+      fail "'$args': /dev/null taken as a codes file: $status $err" ;;
+    *) [ $status = 1 ] && grep -q "terminal" <<<"$err" || fail "'$args': status $status: $err" ;;
+  esac
+done
+
+# A help or version that cannot be written is no success.
+for opt in --help --version; do
+  err=$("$BIN" $opt 2>&1 >/dev/full)
+  [ $? = 1 ] || fail "$opt to a full disk: status is not 1"
+  grep -q "cannot write" <<<"$err" || fail "$opt to a full disk: no message: $err"
+done
+
 err=$(timeout 10 "$BIN" </dev/null 2>&1 >/dev/null)
 [ $? = 1 ] || fail "not a terminal: status"
 [ "$(wc -l <<<"$err")" = 1 ] || fail "not a terminal: message is not one line: $err"
 err=$(timeout 10 "$BIN" --codes /nonexistent/codes </dev/null 2>&1 >/dev/null)
 [ $? = 1 ] || fail "missing codes file: status"
 grep -q "/nonexistent/codes" <<<"$err" || fail "missing codes file: message does not name it: $err"
-# An empty file name is a file that does not exist, not the default place.
-err=$(timeout 10 "$BIN" --codes= </dev/null 2>&1 >/dev/null)
-[ $? = 1 ] || fail "empty codes file name: status"
-grep -q "terminal" <<<"$err" && fail "empty codes file name taken as no file: $err"
+
+# Files that are no small regular file: one line, status 1, no waiting (a
+# FIFO without a writer, /dev/zero that never ends).
+WORK=$(mktemp -d)
+trap 'rm -rf "$WORK"' EXIT
+mkfifo "$WORK/fifo"
+head -c 70000 /dev/zero | tr '\0' '#' >"$WORK/large"
+for f in "$WORK/fifo" /dev/zero "$WORK" "$WORK/large"; do
+  err=$(timeout 5 "$BIN" --codes "$f" </dev/null 2>&1 >/dev/null)
+  status=$?
+  [ $status = 1 ] || fail "codes file $f: status $status, not 1"
+  [ "$(wc -l <<<"$err")" = 1 ] || fail "codes file $f: message is not one line: $err"
+  grep -qF "$f" <<<"$err" || fail "codes file $f: message does not name it: $err"
+done
+# A bad line names the file and the line, never the line's bytes.
+printf 'normal"Pelican mist"\n' >"$WORK/codes"
+err=$("$BIN" --codes "$WORK/codes" </dev/null 2>&1 >/dev/null)
+grep -qF "$WORK/codes:1: " <<<"$err" || fail "bad line: no FILE:LINE: $err"
+grep -q "Pelican" <<<"$err" && fail "bad line: the message shows the code: $err"
 echo PASS

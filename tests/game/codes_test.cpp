@@ -2,6 +2,7 @@
 #include "game/codes.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -96,7 +97,7 @@ TEST_F(CodesFile, MalformedFilesNameTheLine) {
     std::string text, what;
   } cases[] = {
       {"normal = \"a\"\nnormall = \"b\"\n",
-       ":2: unknown play mode \"normall\" (expected practice, immortal, custom, fragile or "
+       ":2: the line does not start with a play mode (practice, immortal, custom, fragile or "
        "normal)"},
       {"normal \"a\"\n", ":1: expected '=' after the play mode"},
       {"# x\nnormal = a\n", ":2: expected the code in double quotes"},
@@ -117,6 +118,71 @@ TEST_F(CodesFile, MalformedFilesNameTheLine) {
       EXPECT_EQ(std::string(e.what()), path + c.what);
     }
   }
+}
+
+// What a message says must never show what the file holds: a code is a
+// secret, and escape bytes would reach the terminal.
+TEST_F(CodesFile, MessagesNeverShowTheFilesBytes) {
+  const std::string texts[] = {
+      "normal\"Pelican mist\"\n",
+      "\x1b]0;owned\x07 = \"a\"\n",
+      "normal = \"a\x1b[2Jb\"\n",
+      "normal = \"secret\" secret2\n",
+  };
+  for (const std::string& text : texts) {
+    Write(text);
+    try {
+      game::LoadCodes(path, true);
+      ADD_FAILURE() << text;
+    } catch (const game::CodesError& e) {
+      std::string what = e.what();
+      ASSERT_TRUE(what.starts_with(path + ":1: ")) << what;
+      for (const char* secret : {"Pelican", "mist", "owned", "secret"})
+        EXPECT_EQ(what.find(secret), std::string::npos) << what;
+      for (char c : what) EXPECT_FALSE(static_cast<unsigned char>(c) < 32) << what;
+    }
+  }
+}
+
+TEST(CodesNames, ControlBytesInTheFileNameAreNotShown) {
+  try {
+    game::LoadCodes("/nonexistent/\x1b[31mred\tcodes", true);
+    ADD_FAILURE();
+  } catch (const game::CodesError& e) {
+    EXPECT_EQ(std::string(e.what()), "/nonexistent/?[31mred?codes: no such file");
+  }
+}
+
+// Only a regular file of at most 64 KiB is read; anything else is refused
+// at once (a FIFO without a writer would block, /dev/zero never ends).
+TEST_F(CodesFile, OnlySmallRegularFiles) {
+  std::string fifo = path + ".fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  std::string padding(game::kMaxCodesFileBytes - 11, '#');
+  struct Case {
+    std::string path;
+    std::string text;  // written to `path` first when not empty
+    std::string what;  // empty: loads
+  } cases[] = {
+      {::testing::TempDir(), "", ": is a directory, not a file"},
+      {fifo, "", ": is a pipe (FIFO), not a regular file"},
+      {"/dev/zero", "", ": is a device, not a regular file"},
+      {"/dev/null", "", ": is a device, not a regular file"},
+      // A comment and an 11-byte code line: exactly 64 KiB loads, one byte more does not.
+      {path, padding + "\nnormal=\"a\"", ""},
+      {path, padding + "\nnormal=\"ab\"", ": is larger than 64 KiB"},
+  };
+  for (const Case& c : cases) {
+    if (!c.text.empty()) Write(c.text);
+    try {
+      game::Codes codes = game::LoadCodes(c.path, true);
+      EXPECT_EQ(c.what, "") << c.path;
+      EXPECT_EQ(codes.Match("a"), Mode::Normal);
+    } catch (const game::CodesError& e) {
+      EXPECT_EQ(std::string(e.what()), c.path + c.what);
+    }
+  }
+  std::filesystem::remove(fifo);
 }
 
 }  // namespace

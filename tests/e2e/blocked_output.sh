@@ -1,0 +1,74 @@
+# A terminal that has stopped reading: the game's output blocks, and a signal
+# still ends the game within a bounded time, with the terminal modes put back
+# (no pseudo-terminal reader at all, so no tmux here).
+set -u
+BIN=$(readlink -f "$1")
+exec python3 - "$BIN" <<'PY'
+import fcntl, os, pty, signal, struct, sys, termios, time
+
+BIN = sys.argv[1]
+
+def fail(msg):
+    print("FAIL:", msg)
+    sys.exit(1)
+
+def syscall_of(pid):
+    try:
+        with open(f"/proc/{pid}/syscall") as f:
+            return f.read().split()[0]
+    except OSError:
+        return ""
+
+def run(state):
+    pid, master = pty.fork()
+    if pid == 0:
+        os.environ.update(TERM="xterm-256color", LANG="C.UTF-8")
+        os.execv(BIN, [BIN, "--seed", "3"])
+    fcntl.ioctl(master, termios.TIOCSWINSZ, struct.pack("HHHH", 40, 80, 0, 0))
+    # Nobody answers the start-up queries: the game waits 500 ms for them.
+    time.sleep(1.0)
+    if state == "playing":
+        os.write(master, b"hold on 3\r")
+        time.sleep(0.5)
+    # Fill the terminal's output queue: from now on, nothing the game writes
+    # is taken.
+    terminal = os.readlink(f"/proc/{pid}/fd/0")
+    writer = os.open(terminal, os.O_WRONLY | os.O_NONBLOCK | os.O_NOCTTY)
+    try:
+        while True:
+            os.write(writer, b"x" * 4096)
+    except BlockingIOError:
+        pass
+    if state == "playing":
+        # The next frame blocks in write (system call 1).
+        deadline = time.monotonic() + 10
+        while syscall_of(pid) != "1":
+            if time.monotonic() > deadline:
+                fail(f"{state}: the game's output never blocked")
+            time.sleep(0.05)
+    os.kill(pid, signal.SIGTERM)
+    start = time.monotonic()
+    while True:
+        done, status = os.waitpid(pid, os.WNOHANG)
+        if done:
+            break
+        if time.monotonic() - start > 5:
+            os.kill(pid, signal.SIGKILL)
+            os.waitpid(pid, 0)
+            fail(f"{state}: SIGTERM did not end the game within 5 s of a blocked terminal")
+        time.sleep(0.02)
+    took = time.monotonic() - start
+    if not os.WIFSIGNALED(status) or os.WTERMSIG(status) != signal.SIGTERM:
+        fail(f"{state}: did not end by SIGTERM: status {status:#x}")
+    after = termios.tcgetattr(writer)
+    # Line editing and echo, as a new terminal has them, are back.
+    if after[3] & (termios.ICANON | termios.ECHO) != termios.ICANON | termios.ECHO:
+        fail(f"{state}: the terminal stays raw: lflag {after[3]:#x}")
+    for fd in (writer, master):
+        os.close(fd)
+    print(f"{state}: ended {took:.2f} s after SIGTERM")
+
+for state in ("prompt", "playing"):
+    run(state)
+print("PASS")
+PY

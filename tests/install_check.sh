@@ -1,0 +1,23 @@
+# `make install` puts the binary and the manual page in place; the page
+# formats without warnings and lists every option that --help lists.
+set -u
+BUILD=$1
+fail() { echo "FAIL: $*"; exit 1; }
+PREFIX=$(mktemp -d)
+trap 'rm -rf "$PREFIX"' EXIT
+cmake --install "$BUILD" --prefix "$PREFIX" >/dev/null || fail "cmake --install"
+BIN=$PREFIX/bin/flipside
+PAGE=$PREFIX/share/man/man6/flipside.6
+[ -x "$BIN" ] || fail "no binary in bin/"
+[ -f "$PAGE" ] || fail "no manual page in share/man/man6/"
+grep -q '^\.TH FLIPSIDE 6 .*flipside [0-9]' "$PAGE" || fail "no version in the page's title line"
+warnings=$(groff -man -Tutf8 -ww -z "$PAGE" 2>&1)
+[ -z "$warnings" ] || fail "groff warnings: $warnings"
+text=$(groff -man -Tutf8 -P-cbou "$PAGE" 2>/dev/null)
+for section in NAME SYNOPSIS OPTIONS KEYS MODES FILES "EXIT STATUS"; do
+  grep -q "^$section" <<<"$text" || fail "no $section section"
+done
+for opt in $("$BIN" --help | grep -oE -- '--[a-z]+' | sort -u); do
+  grep -qF -- "$opt" <<<"$text" || fail "the page does not describe $opt"
+done
+echo PASS
