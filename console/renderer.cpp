@@ -1,5 +1,6 @@
 #include "console/renderer.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "console/term_width.h"
@@ -122,19 +123,51 @@ void Renderer::MoveTo(const Screen& screen, int line, int col, std::string& out)
   cur_col_ = col;
 }
 
+void Renderer::Clear(const Screen& screen, std::string& out) {
+  // Most blanks share one background (black, or the grey of a banner
+  // screen): clearing in it leaves only the other cells to send. The
+  // terminal fills cleared cells with the current background.
+  std::array<int, 16> blanks{};
+  for (int line = 0; line < kLines; ++line)
+    for (int col = 0; col < kCols; ++col)
+      if (Blank(screen.At(line, col))) ++blanks[screen.At(line, col).attr >> 4];
+  const int bg = static_cast<int>(std::max_element(blanks.begin(), blanks.end()) - blanks.begin());
+  out += "\x1b[0;";
+  AppendInt(BgCode(bg), out);
+  out += "m\x1b[2J";
+  const Cell blank{U' ', static_cast<uint8_t>(bg << 4 | 7), false, false};
+  for (auto& row : shown_) row.fill(blank);
+  fg_ = -1;  // the terminal's default, which no cell asks for
+  bg_ = bg;
+  cur_line_ = cur_col_ = -1;
+  cursor_shown_ = -1;
+}
+
+void Renderer::PlaceCursor(const Screen& screen, std::string& out) {
+  if (cursor_visible_) {
+    // Past the last cell the console keeps the cursor on the last line.
+    MoveTo(screen, std::min(screen.CursorLine(), kLines - 1), screen.CursorCol(), out);
+    if (cursor_shown_ != 1) out += "\x1b[?25h";
+    cursor_shown_ = 1;
+  } else if (cursor_shown_ != 0) {
+    out += "\x1b[?25l";
+    cursor_shown_ = 0;
+  }
+}
+
 void Renderer::Frame(const Screen& screen, std::string& out) {
   const size_t start = out.size();
   out += "\x1b[?2026h";
   const size_t body = out.size();
+  // Rows the screen has not changed since the frame last shown need no look,
+  // as long as it is the same screen and its history went forward.
+  const bool every_row = !valid_ || screen.Id() != seen_id_ || screen.Version() < seen_version_;
   if (!valid_) {
-    // Clear with the default colours, so the border around the grid is plain.
-    out += "\x1b[0m\x1b[2J";
-    for (auto& row : shown_) row.fill(kUnknown);
-    fg_ = bg_ = -1;
-    cur_line_ = cur_col_ = -1;
+    Clear(screen, out);
     valid_ = true;
   }
   for (int line = 0; line < kLines; ++line) {
+    if (!every_row && screen.RowVersion(line) <= seen_version_) continue;
     auto& shown = shown_[line];
     for (int col = 0; col < kCols;) {
       const Cell& cell = screen.At(line, col);
@@ -155,6 +188,9 @@ void Renderer::Frame(const Screen& screen, std::string& out) {
       col += width;
     }
   }
+  seen_id_ = screen.Id();
+  seen_version_ = screen.Version();
+  PlaceCursor(screen, out);
   if (out.size() == body) {
     out.resize(start);
     return;

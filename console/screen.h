@@ -47,6 +47,11 @@ class Screen {
   std::string LineText(int line) const;
   // Counts every change; a presenter can skip a frame in which nothing changed.
   uint64_t Version() const { return version_; }
+  // The version of the latest change that touched `line`: a presenter that
+  // has shown version v of this screen need not look at rows at or below v.
+  uint64_t RowVersion(int line) const { return row_version_[line]; }
+  // Tells screens apart (copies keep it: a copy continues the same history).
+  uint64_t Id() const { return id_; }
 
  private:
   void PutCell(char32_t ch, bool wide);
@@ -57,6 +62,8 @@ class Screen {
   int col_ = 0;  // col_ == kCols only transiently; line_ == kLines means past the end
   uint8_t attr_ = 0x07;
   uint64_t version_ = 0;
+  std::array<uint64_t, kLines> row_version_{};
+  uint64_t id_;
 };
 
 // Decodes one UTF-8 code point from `s` starting at `i` (advancing `i`);
