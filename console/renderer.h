@@ -27,6 +27,9 @@ class Renderer {
   // Whether the terminal's cursor is shown, at the screen's cursor place
   // (a console shows it until the game hides it). Off by default.
   void SetCursorVisible(bool on) { cursor_visible_ = on; }
+  // The terminal may show or hide its cursor whatever it did (it was given
+  // back and taken again): the next frame says which.
+  void ForgetCursor() { cursor_shown_ = -1; }
   // The next frame has cursor bytes to send even if no cell changed.
   bool CursorPending() const { return cursor_shown_ != (cursor_visible_ ? 1 : 0); }
 

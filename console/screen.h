@@ -19,8 +19,11 @@ struct Cell {
   uint8_t attr = 0x07;
   bool wide = false;
   bool cont = false;
+  // Always 0: with no undefined padding byte, rows of cells compare as bytes.
+  uint8_t zero = 0;
   bool operator==(const Cell&) const = default;
 };
+static_assert(sizeof(Cell) == 8);
 
 class Screen {
  public:

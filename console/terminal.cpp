@@ -447,6 +447,7 @@ void TerminalBackend::Pump(int64_t deadline) {
   if (g.redraw) {
     g.redraw = 0;
     full_redraw_ = true;
+    renderer_.ForgetCursor();  // entering again hid it
   }
   // A redraw that cannot wait for the game's next present (it may be waiting
   // for a key): show the last screen again now.
