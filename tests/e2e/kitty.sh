@@ -95,9 +95,11 @@ type_keys "hold on 1x"  # immortal: no monster ends the test
 tap BackSpace
 tap Return
 
-# The runner's body: rows above the ground line, columns from its home.
-# The grid is centred in the 100-column window.
-LEFT=20
+# The runner's body: rows above the ground line, columns from its home
+# (column-cell 6 of the field, whose left edge the whole ground line shows).
+has_ground() { [ "$(python3 "$LOOK" "$WORK/kitty.sock" left)" -ge 0 ]; }
+wait_for 20 has_ground || fail "the game did not start with the corrected code (no ground line)"
+LEFT=$(python3 "$LOOK" "$WORK/kitty.sock" left)
 positions() { python3 "$LOOK" "$WORK/kitty.sock" runner "$LEFT"; }
 at_home() {
   local p

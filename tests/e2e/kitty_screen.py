@@ -4,6 +4,8 @@ kitty_screen.py SOCKET text            the screen's text
 kitty_screen.py SOCKET runner LEFT     the runner's body: rows above the
                                        ground line and columns from home
 kitty_screen.py SOCKET watch LEFT SEC  the same, one line per look, for SEC s
+kitty_screen.py SOCKET left            the column where a whole 60-column
+                                       ground line starts, or -1
 
 Speaks the remote-control protocol on the socket directly: one look takes a
 few milliseconds, where a `kitty @ get-text` process takes most of a second.
@@ -59,6 +61,9 @@ def main():
     path, what = sys.argv[1], sys.argv[2]
     if what == "text":
         sys.stdout.write(get_text(path))
+    elif what == "left":
+        line = next((l for l in get_text(path).split("\n") if "=" * 60 in l), None)
+        print(-1 if line is None else sum(width(c) for c in line[: line.index("=" * 60)]))
     elif what == "runner":
         print(runner(get_text(path), int(sys.argv[3])))
     elif what == "watch":
