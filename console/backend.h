@@ -27,6 +27,9 @@ class Backend {
   virtual int ReadKey() = 0;
   // Waits for any key press, an arrow key included (the "pause" command).
   virtual void WaitAnyKey() { ReadKey(); }
+  // Shows or hides the cursor at the screen's cursor place from the next
+  // present on. A console shows it until the game hides it.
+  virtual void SetCursorVisible(bool) {}
 };
 
 }  // namespace con

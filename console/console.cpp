@@ -157,7 +157,6 @@ std::string Console::ReadLine() {
       if (!line.empty()) line.pop_back();
       continue;
     }
-    if (k < 32 && k >= 0) continue;
     line += static_cast<char>(k);
   }
   return line;

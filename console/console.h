@@ -72,7 +72,12 @@ class Console {
   // _getch: presents the screen, then takes one typed key, waiting for it.
   int Getch();
 
-  // One line without echo: Backspace edits, Enter or the end of input ends it.
+  // Shows or hides the cursor (SetConsoleCursorInfo).
+  void SetCursorVisible(bool on) { backend_.SetCursorVisible(on); }
+
+  // One line without echo: Backspace edits, Enter, Ctrl+D or the end of
+  // input ends it; every other character, control characters included, is
+  // part of the line.
   std::string ReadLine();
   // `std::istream >> int` on the typed input, with echo: blanks skipped, an
   // out-of-range number stores the nearest limit and fails, text stores 0 and

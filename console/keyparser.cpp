@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "console/numbers.h"
+
 namespace con {
 
 namespace {
@@ -37,7 +39,30 @@ int Field(const std::vector<std::vector<int>>& f, size_t i, size_t sub, int def)
 
 // Modifier bits of the keyboard protocol (value - 1), without caps and num lock.
 constexpr int kShift = 1, kAlt = 2, kCtrl = 4;
-constexpr int kLockBits = 64 | 128;
+constexpr int kCapsLock = 64;
+constexpr int kLockBits = kCapsLock | 128;
+
+// The character a key code types when no text comes with it: the keypad's
+// keys type their characters, Enter on the keypad is Enter; other functional
+// keys (the private-use range) type nothing. -1: no character.
+int TextOfKey(int code) {
+  constexpr int kKeypad0 = 57399, kKeypadEnter = 57414;
+  if (code >= kKeypad0 && code <= kKeypad0 + 9) return '0' + (code - kKeypad0);
+  switch (code) {
+    case 57409: return '.';
+    case 57410: return '/';
+    case 57411: return '*';
+    case 57412: return '-';
+    case 57413: return '+';
+    case kKeypadEnter: return '\r';
+    case 57415: return '=';
+    case 57416: return ',';
+    default: break;
+  }
+  if (code >= 0xE000 && code <= 0xF8FF) return -1;
+  if (code <= 0 || code > 0x10FFFF) return -1;
+  return code;
+}
 
 // Final byte A, B, C, D of an arrow key sequence.
 Key ArrowOf(char fin) {
@@ -57,12 +82,15 @@ void KeyParser::Feed(std::string_view bytes, int64_t now, std::vector<KeyEvent>&
     pos += n;
   }
   pending_.erase(0, pos);
+  // ParseOne gives up on an unfinished sequence longer than kMaxSequence, so
+  // what waits here is never longer; this holds the bound whatever comes.
+  if (pending_.size() > kMaxSequence) pending_.clear();
   // A cut-off sequence is timed from the read that brought its first byte.
   if (!pending_.empty() && (pos > 0 || !had_pending)) pending_since_ = now;
 }
 
 void KeyParser::Expire(int64_t now, std::vector<KeyEvent>& out) {
-  if (pending_.empty() || now - pending_since_ < kEscWaitMs) return;
+  if (pending_.empty() || SaturatingSub(now, pending_since_) < kEscWaitMs) return;
   // Nothing completed the sequence: the ESC was the Escape key, and what
   // followed it was typed after it.
   out.push_back({KeyEvent::Type::Typed, Key::Up, 27, 0, 0, now});
@@ -89,6 +117,7 @@ size_t KeyParser::ParseOne(std::string_view s, int64_t now, std::vector<KeyEvent
       // The Linux console's F1-F5: ESC [ [ A .. E.
       return i + 2 <= s.size() ? i + 2 : 0;
     }
+    if (i >= kMaxSequence) return i + 1;  // complete, but too long to be a key
     char inter = i > params_end ? s[params_end] : 0;
     Csi(s.substr(2, params_end - 2), inter, static_cast<char>(fin), now, out);
     return i + 1;
@@ -96,7 +125,7 @@ size_t KeyParser::ParseOne(std::string_view s, int64_t now, std::vector<KeyEvent
   if (s[1] == 'O') {
     size_t i = 2;
     while (i < s.size() && IsParam(s[i])) ++i;
-    if (i >= s.size()) return 0;
+    if (i >= s.size()) return s.size() > kMaxSequence ? s.size() : 0;
     char fin = s[i];
     if (fin >= 'A' && fin <= 'D')
       out.push_back({KeyEvent::Type::ArrowPress, ArrowOf(fin), 0, 0, 0, now});
@@ -146,8 +175,10 @@ void KeyParser::Csi(std::string_view params, char inter, char fin, int64_t now,
     default:
       return;  // other function keys, replies we did not ask for
   }
-  // CSI code[:alternates] ; mods[:event] ; text u
-  if (event == 3) return;  // a release is never a typed key
+  // CSI code[:shifted[:base]] ; mods[:event] ; text u. With every key
+  // reported as a code (flag 8) this is also how Enter, Tab, Backspace and
+  // text keys arrive; their releases are never typed keys.
+  if (event == 3) return;
   int code = Field(f, 0, 0, 0);
   auto typed = [&](int c) { out.push_back({T::Typed, Key::Up, c, 0, 0, now}); };
   if (mods & kCtrl) {
@@ -162,13 +193,35 @@ void KeyParser::Csi(std::string_view params, char inter, char fin, int64_t now,
       typed(code & 0x1F);  // Ctrl+D is 4, the end of input
     return;
   }
-  if (mods & ~kShift) return;                    // Alt, Super and the like: no typed key
-  if (code >= 0xE000 && code <= 0xF8FF) return;  // keypad and other functional keys
-  if (code <= 0 || code > 0x10FFFF) return;
-  if ((mods & kShift) && code >= 'a' && code <= 'z') code -= 'a' - 'A';
-  std::string utf8;
-  AppendUtf8(utf8, static_cast<char32_t>(code));
-  for (unsigned char c : utf8) typed(c);
+  if (mods & ~kShift) return;  // Alt, Super and the like: no typed key
+  auto put = [&](int c) {
+    if (c <= 0 || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return;
+    std::string utf8;
+    AppendUtf8(utf8, static_cast<char32_t>(c));
+    for (unsigned char b : utf8) typed(b);
+  };
+  // The text the key produces (flag 16), when the terminal sends it.
+  if (f.size() > 2 && Field(f, 2, 0, -1) > 0) {
+    for (int c : f[2]) put(c);
+    return;
+  }
+  code = TextOfKey(code);
+  if (code < 0) return;  // modifiers and other functional keys
+  if (mods & kShift) {
+    const int shifted = Field(f, 0, 1, -1);  // the shifted key (flag 4)
+    if (shifted > 0)
+      code = shifted;
+    else if (code >= 'a' && code <= 'z')
+      code -= 'a' - 'A';
+  }
+  // Caps lock turns letters over (and shifted ones back).
+  if ((Field(f, 1, 0, 1) - 1) & kCapsLock) {
+    if (code >= 'a' && code <= 'z')
+      code -= 'a' - 'A';
+    else if (code >= 'A' && code <= 'Z')
+      code += 'a' - 'A';
+  }
+  put(code);
 }
 
 // ---------------------------------------------------------------------------
@@ -186,10 +239,11 @@ void HoldTracker::Press(Key key, int64_t now) {
     NewPress(s);
     return;
   }
-  bool continues = s.any && now - s.last <= t_.repeat_gap_ms;
+  const int64_t gap = SaturatingSub(now, s.last);
+  bool continues = s.any && gap <= t_.repeat_gap_ms;
   if (continues) {
     s.repeating = true;
-    s.interval = now - s.last;
+    s.interval = std::max<int64_t>(gap, 0);
   } else {
     // A jump key's every press must count; a drift key still held through
     // the autorepeat delay sees its first repeat here and simply stays held.
@@ -228,7 +282,7 @@ void HoldTracker::ReleaseAll() {
 
 bool HoldTracker::InferredHeld(Key key, const State& s, int64_t now) const {
   if (!s.any) return false;
-  int64_t quiet = now - s.last;
+  const int64_t quiet = SaturatingSub(now, s.last);
   if (IsJump(key)) return quiet < t_.jump_release_ms;
   if (!s.repeating) return quiet < t_.first_repeat_wait_ms;
   int64_t limit = std::clamp(s.interval * t_.repeat_intervals_to_release, t_.repeat_release_min_ms,

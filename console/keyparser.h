@@ -47,6 +47,8 @@ class KeyParser {
   // Ends a lone ESC that has waited long enough (call when no bytes came).
   void Expire(int64_t now_ms, std::vector<KeyEvent>& out);
   bool Pending() const { return !pending_.empty(); }
+  // Bytes of an unfinished sequence waiting for the next call (at most 64).
+  size_t PendingBytes() const { return pending_.size(); }
 
  private:
   // Parses one event from the start of `s`; returns bytes used, 0 if `s` is

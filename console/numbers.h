@@ -24,4 +24,12 @@ inline int32_t WrapAdd(int32_t a, int32_t b) {
   return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
 }
 
+// a - b, held at the int64 limits instead of overflowing (times from a
+// clock that jumped, or from a caller that passes anything).
+inline int64_t SaturatingSub(int64_t a, int64_t b) {
+  int64_t d;
+  if (__builtin_sub_overflow(a, b, &d)) return b < 0 ? INT64_MAX : INT64_MIN;
+  return d;
+}
+
 }  // namespace con

@@ -21,13 +21,25 @@ class Renderer {
   // Terminal row and column (0-based) of the grid's top-left cell. Forgets
   // what the terminal shows.
   void SetOrigin(int top, int left);
-  // Forgets what the terminal shows: the next frame clears it and sends every cell.
+  // Forgets what the terminal shows: the next frame clears it and sends every
+  // cell that differs from a blank.
   void Invalidate() { valid_ = false; }
+  // Whether the terminal's cursor is shown, at the screen's cursor place
+  // (a console shows it until the game hides it). Off by default.
+  void SetCursorVisible(bool on) { cursor_visible_ = on; }
+  // The terminal may show or hide its cursor whatever it did (it was given
+  // back and taken again): the next frame says which.
+  void ForgetCursor() { cursor_shown_ = -1; }
+  // The next frame has cursor bytes to send even if no cell changed.
+  bool CursorPending() const { return cursor_shown_ != (cursor_visible_ ? 1 : 0); }
 
   // Appends the bytes that bring the terminal from what it shows to `screen`:
   // cursor moves, colours and glyphs of the changed cells only, between
   // CSI ?2026h and CSI ?2026l. Appends nothing when nothing differs. A blank
-  // shows only its background, so its foreground colour is not sent.
+  // shows only its background, so its foreground colour is not sent. Only
+  // rows the screen changed since the last frame of the same screen are
+  // looked at. After Invalidate the terminal is cleared in the background
+  // most blanks have, and only the cells that differ from it are sent.
   void Frame(const Screen& screen, std::string& out);
 
   // The screen as lines of coloured text for the normal screen (no cursor
@@ -49,6 +61,8 @@ class Renderer {
   // fewer bytes than sending its changed blanks one by one. Only worth
   // looking for after "cls" or a "color XY", which change every cell.
   void EraseLineIfCheaper(const Screen& screen, int line, std::string& out);
+  void Clear(const Screen& screen, std::string& out);
+  void PlaceCursor(const Screen& screen, std::string& out);
 
   std::array<std::array<Cell, kCols>, kLines> shown_{};
   bool valid_ = false;
@@ -57,6 +71,11 @@ class Renderer {
   int top_ = 0, left_ = 0;
   int cur_line_ = -1, cur_col_ = -1;  // grid coordinates of the cursor; -1 unknown
   int fg_ = -1, bg_ = -1;             // current terminal colours; -1 unknown
+  bool cursor_visible_ = false;
+  int cursor_shown_ = -1;  // the terminal's cursor: 1 shown, 0 hidden, -1 unknown
+  // The screen (and its version) the terminal shows: rows not changed since
+  // then are skipped.
+  uint64_t seen_id_ = 0, seen_version_ = 0;
 };
 
 }  // namespace con

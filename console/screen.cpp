@@ -1,8 +1,13 @@
 #include "console/screen.h"
 
+#include <atomic>
+
 namespace con {
 
-Screen::Screen() = default;
+Screen::Screen() {
+  static std::atomic<uint64_t> next_id{1};
+  id_ = next_id++;
+}
 
 void Screen::MoveTo(int line, int col) {
   // The Windows console refuses a move outside its buffer and keeps the cursor
@@ -33,6 +38,7 @@ void Screen::PutCell(char32_t ch, bool wide) {
     PutCell(U' ', false);
     if (line_ >= kLines) return;
   }
+  row_version_[line_] = version_;
   BlankPartner(line_, col_);
   if (wide) BlankPartner(line_, col_ + 1);
   Cell& c = cells_[line_][col_];
@@ -46,6 +52,7 @@ void Screen::PutCell(char32_t ch, bool wide) {
 }
 
 void Screen::Write(std::string_view s) {
+  ++version_;
   size_t i = 0;
   while (i < s.size()) {
     char32_t ch = DecodeUtf8(s, i);
@@ -58,7 +65,6 @@ void Screen::Write(std::string_view s) {
     }
     PutCell(ch, ch >= 0x80);
   }
-  ++version_;
 }
 
 void Screen::Cls() {
@@ -66,7 +72,7 @@ void Screen::Cls() {
     for (auto& c : row) c = Cell{U' ', attr_, false, false};
   line_ = 0;
   col_ = 0;
-  ++version_;
+  row_version_.fill(++version_);
   ++wipes_;
 }
 
@@ -74,7 +80,7 @@ void Screen::Recolor(uint8_t attr) {
   for (auto& row : cells_)
     for (auto& c : row) c.attr = attr;
   attr_ = attr;
-  ++version_;
+  row_version_.fill(++version_);
   ++wipes_;
 }
 

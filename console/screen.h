@@ -19,8 +19,11 @@ struct Cell {
   uint8_t attr = 0x07;
   bool wide = false;
   bool cont = false;
+  // Always 0: with no undefined padding byte, rows of cells compare as bytes.
+  uint8_t zero = 0;
   bool operator==(const Cell&) const = default;
 };
+static_assert(sizeof(Cell) == 8);
 
 class Screen {
  public:
@@ -49,6 +52,11 @@ class Screen {
   uint64_t Version() const { return version_; }
   // Counts the commands that change every cell at once ("cls", "color XY").
   uint64_t Wipes() const { return wipes_; }
+  // The version of the latest change that touched `line`: a presenter that
+  // has shown version v of this screen need not look at rows at or below v.
+  uint64_t RowVersion(int line) const { return row_version_[line]; }
+  // Tells screens apart (copies keep it: a copy continues the same history).
+  uint64_t Id() const { return id_; }
 
  private:
   void PutCell(char32_t ch, bool wide);
@@ -60,6 +68,8 @@ class Screen {
   uint8_t attr_ = 0x07;
   uint64_t version_ = 0;
   uint64_t wipes_ = 0;
+  std::array<uint64_t, kLines> row_version_{};
+  uint64_t id_;
 };
 
 // Decodes one UTF-8 code point from `s` starting at `i` (advancing `i`);

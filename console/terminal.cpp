@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <termios.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -46,9 +47,17 @@ constexpr char kFocusOff[] = "\x1b[?1004l";
 constexpr char kLeaveEnd[] = "\x1b[0m\x1b[?25h\x1b[?1049l";
 constexpr char kEnter[] = "\x1b[?1049h\x1b[?25l";
 constexpr char kFocusOn[] = "\x1b[?1004h";
-// Keyboard protocol flags 3: disambiguate (1) and report event types (2).
-// Enter, Tab and Backspace keep their plain bytes with these flags.
-constexpr char kPushFlags[] = "\x1b[>3u";
+// Keyboard protocol flags 31: disambiguate (1), report event types (2),
+// alternate keys (4), every key as an escape code (8) and the text it types
+// (16). With flags 3 alone kitty 0.26 sends the plain bytes of Enter, Tab
+// and Backspace on release as well as on press, so one press would be typed
+// twice; as codes with their event type, releases are told apart.
+constexpr char kPushFlags[] = "\x1b[>31u";
+// Primary device attributes: the answer comes after everything the terminal
+// sent before it read this.
+constexpr char kAskAttributes[] = "\x1b[c";
+// Longest wait for that answer when the terminal is given back.
+constexpr int kDrainMs = 300;
 
 void WriteAll(int fd, const char* p, size_t n) {
   while (n > 0) {
@@ -125,10 +134,49 @@ void Wake() {
   }
 }
 
+// Async-signal-safe: reads and drops input until the answer to the device
+// attributes query (CSI ? ... c) has come, or `ms` have passed. Keys the
+// terminal encoded before it saw the leave sequence (a release still in
+// flight) end up here rather than in the shell.
+void DrainUntilAttributes(int ms) {
+  struct timespec start {};
+  clock_gettime(CLOCK_MONOTONIC, &start);
+  int state = 0;  // 0 anywhere, 1 after ESC, 2 after ESC [, 3 inside CSI ?
+  for (;;) {
+    struct timespec now {};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    const int64_t spent = (now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000;
+    if (spent >= ms) return;
+    struct pollfd pfd = {g.in_fd, POLLIN, 0};
+    int n = poll(&pfd, 1, static_cast<int>(ms - spent));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0 || !(pfd.revents & POLLIN)) return;
+    char buf[256];
+    ssize_t r = read(g.in_fd, buf, sizeof buf);
+    if (r < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    if (r <= 0) return;
+    for (ssize_t i = 0; i < r; ++i) {
+      const unsigned char b = static_cast<unsigned char>(buf[i]);
+      if (b == 0x1b) {
+        state = 1;
+      } else if (state == 1) {
+        state = b == '[' ? 2 : 0;
+      } else if (state == 2) {
+        state = b == '?' ? 3 : 0;
+      } else if (state == 3) {
+        if (b == 'c') return;
+        if (!((b >= '0' && b <= '9') || b == ';')) state = 0;
+      }
+    }
+  }
+}
+
 // Async-signal-safe: the leave sequence in reverse order of entering, then
-// the saved terminal modes (TCSAFLUSH drops unread replies and key releases).
-// Bounded in time: when the terminal takes no more output, the bytes it did
-// not take are dropped and the modes are set at once.
+// the saved terminal modes. What the terminal still sends (key releases in
+// flight) is drained up to the answer to a last attributes query, and
+// TCSAFLUSH drops whatever else is unread. Bounded in time: when the terminal
+// takes no more output, the bytes it did not take are dropped and the modes
+// are set at once.
 void RestoreTerminal() {
   if (!g.active) return;
   g.active = 0;
@@ -137,6 +185,7 @@ void RestoreTerminal() {
   if (g.protocol) leave.Add(kPopFlags);
   if (g.focus) leave.Add(kFocusOff);
   leave.Add(kLeaveEnd);
+  leave.Add(kAskAttributes);
   // Non-blocking only for these bytes: the descriptor is shared with the shell.
   const int flags = fcntl(g.out_fd, F_GETFL);
   const bool made_nonblocking =
@@ -145,6 +194,7 @@ void RestoreTerminal() {
       WriteBefore(g.out_fd, leave.bytes, leave.size, MonotonicMs() + kRestoreBudgetMs);
   if (made_nonblocking) fcntl(g.out_fd, F_SETFL, flags);
   if (written) {
+    DrainUntilAttributes(kDrainMs);
     tcsetattr(g.in_fd, TCSAFLUSH, &g.saved);
   } else {
     // A flush that waits for the output to drain could wait for ever.
@@ -350,6 +400,7 @@ TerminalBackend::TerminalBackend(TerminalOptions options) {
   EnterTerminal();
   ReadSize();
   Detect(options.ambiguous, options.query_timeout_ms);
+  renderer_.SetCursorVisible(true);  // until the game hides it
 }
 
 TerminalBackend::~TerminalBackend() { Leave(nullptr); }
@@ -512,6 +563,7 @@ void TerminalBackend::Pump(int64_t deadline) {
   if (g.redraw) {
     g.redraw = 0;
     full_redraw_ = true;
+    renderer_.ForgetCursor();  // entering again hid it
   }
   // A redraw that cannot wait for the game's next present (it may be waiting
   // for a key): show the last screen again now.
@@ -535,7 +587,7 @@ void TerminalBackend::Present(const Screen& screen) {
   if (full_redraw_) {
     renderer_.SetOrigin((rows_ - kLines) / 2, (cols_ - kCols) / 2);
     full_redraw_ = false;
-  } else if (screen.Version() == shown_version_) {
+  } else if (screen.Version() == shown_version_ && !renderer_.CursorPending()) {
     in_present_ = false;
     return;
   }
@@ -552,15 +604,9 @@ void TerminalBackend::Sleep(int ms) {
   while (NowMs() < deadline) Pump(deadline);
 }
 
-bool TerminalBackend::KeyHeld(Key key) {
-  Pump(0);
-  return holds_.Held(key, NowMs());
-}
+bool TerminalBackend::KeyHeld(Key key) { return holds_.Held(key, NowMs()); }
 
-bool TerminalBackend::KeyWaiting() {
-  Pump(0);
-  return !typed_.empty();
-}
+bool TerminalBackend::KeyWaiting() { return !typed_.empty(); }
 
 int TerminalBackend::ReadKey() {
   while (typed_.empty() && !eof_) Pump(-1);

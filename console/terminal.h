@@ -47,11 +47,15 @@ class TerminalBackend : public Backend {
   bool KeyboardProtocol() const { return holds_.ReleaseEvents(); }
 
   void Present(const Screen& screen) override;
+  // Waits on the terminal until the deadline, taking input as it comes, so
+  // that the key-state asks of the next frame need no system call.
   void Sleep(int ms) override;
+  // Both answer from the input taken while the game slept or waited.
   bool KeyHeld(Key key) override;
   bool KeyWaiting() override;
   int ReadKey() override;
   void WaitAnyKey() override;
+  void SetCursorVisible(bool on) override { renderer_.SetCursorVisible(on); }
 
  private:
   // Waits until `deadline` (ms on the steady clock; -1: no limit) or until

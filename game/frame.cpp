@@ -25,7 +25,7 @@ RunEnd Game::Main(const std::function<uint32_t()>& seed_now) {
   Color(0);
   Put("请输入密码:");
   code = con.ReadLine();
-  // The cursor is hidden by the backend for the whole run.
+  con.SetCursorVisible(false);
   con.Seed(seed_now());
   StartValues();
   return Run();

@@ -92,7 +92,18 @@ TEST(KeyParser, SequencesToEvents) {
       {"\x1b[122;5u\x1b[92;5u", "TSTP QUIT"},
       {"\x1b[100;5u", "t:4"},  // Ctrl+D: the end of line input
       {"\x1b[27u\x1b[110u\x1b[110;2u", "t:27 t:110 t:78"},
-      {"\x1b[97;3u\x1b[57399u", ""},  // Alt+a and a keypad key: no typed key
+      {"\x1b[97;3u\x1b[57376u", ""},  // Alt+a and F13: no typed key
+      // Every key as a code with its event type (flag 8): Backspace, Enter
+      // and Tab are typed once, on press (and on repeat), never on release.
+      {"\x1b[127u\x1b[127;1:3u\x1b[13u\x1b[13;1:3u\x1b[9u\x1b[9;1:3u", "t:127 t:13 t:9"},
+      {"\x1b[127;1:2u\x1b[57441u\x1b[57441;2:3u", "t:127"},  // a repeat; Shift alone
+      // The text a key types (flag 16) wins; without it the shifted key
+      // (flag 4), then caps lock (65) and caps lock with shift (66).
+      {"\x1b[97;;97u\x1b[97:65;2;65u\x1b[49:33;2;33u\x1b[97;;104:105u", "t:97 t:65 t:33 t:104 t:105"},
+      {"\x1b[49:33;2u\x1b[98;65u\x1b[98;66u\x1b[97;2u", "t:33 t:66 t:98 t:65"},
+      // Keypad keys type their characters; its Enter is Enter.
+      {"\x1b[57400;129u\x1b[57414;129u\x1b[57400;129;49u\x1b[57413u", "t:49 t:13 t:49 t:43"},
+      {"\x1b[22823;;22823u", "t:229 t:164 t:167"},  // text outside ASCII, as UTF-8
       // Focus, and the answers to the start-up queries.
       {"\x1b[I\x1b[O", "FOCUS+ FOCUS-"},
       {"\x1b[2;3R\x1b[?1u\x1b[?62;22c", "CPR:2,3 FLAGS DA"},
@@ -113,6 +124,49 @@ TEST(KeyParser, SequencesSplitAcrossReadsWaitForTheirEnd) {
     p.Feed(all.substr(0, cut), 0, out);
     p.Feed(all.substr(cut), 10, out);
     EXPECT_EQ(Show(out), whole) << "cut at " << cut;
+  }
+}
+
+TEST(KeyParser, UnfinishedSequencesAreCapped) {
+  // An unfinished sequence that never ends is dropped once it is longer than
+  // any key; the bytes after it are read afresh (as typed keys here).
+  for (const char* head : {"\x1bO", "\x1b[", "\x1b[?"}) {
+    KeyParser p;
+    std::vector<KeyEvent> out;
+    p.Feed(head, 0, out);
+    for (int i = 0; i < 10000; ++i) {
+      p.Feed("1", i, out);
+      ASSERT_LE(p.PendingBytes(), 64u) << testing::PrintToString(head);
+    }
+    p.Feed("x", 0, out);
+    ASSERT_FALSE(out.empty());
+    EXPECT_EQ(Show({out.back()}), "t:120") << testing::PrintToString(head);
+    EXPECT_FALSE(p.Pending());
+  }
+  // A finished one that is too long to be a key is skipped whole.
+  EXPECT_EQ(Show(Parse("\x1b[" + std::string(5000, ';') + "Ay")), "t:121");
+}
+
+TEST(KeyParser, TimesAtTheLimitsDoNotOverflow) {
+  KeyParser p;
+  std::vector<KeyEvent> out;
+  p.Feed("\x1b", INT64_MAX, out);
+  p.Expire(INT64_MIN, out);  // a clock that went back: not yet
+  EXPECT_EQ(Show(out), "");
+  p.Expire(INT64_MAX, out);
+  p.Feed("\x1b", INT64_MIN, out);
+  p.Expire(INT64_MAX, out);
+  EXPECT_EQ(Show(out), "t:27 t:27");
+  for (bool release_events : {false, true}) {
+    HoldTracker h;
+    h.SetReleaseEvents(release_events);
+    h.Press(Key::Right, INT64_MIN);
+    h.Press(Key::Right, INT64_MAX);
+    h.Press(Key::Up, INT64_MAX);
+    h.Press(Key::Up, INT64_MIN);
+    h.NextFrame();
+    EXPECT_TRUE(h.Held(Key::Right, INT64_MIN));
+    EXPECT_TRUE(h.Held(Key::Up, INT64_MAX));
   }
 }
 

@@ -165,6 +165,10 @@ TEST_F(ConsoleTest, ReadLineWithoutEcho) {
   backend.Type(13);
   EXPECT_EQ(c.ReadLine(), "ac");
   EXPECT_EQ(s().At(0, 0).ch, U' ');  // nothing echoed
+  // Every key that does not edit or end the line is part of it: a Tab, an
+  // Escape, Ctrl+A.
+  backend.TypeLine("hold on 3\t\x1b\x01");
+  EXPECT_EQ(c.ReadLine(), "hold on 3\t\x1b\x01");
   backend.EndInputWhenExhausted(true);
   backend.Type('z');
   EXPECT_EQ(c.ReadLine(), "z");  // end of input ends the line

@@ -26,16 +26,7 @@ fail() {
   exit 1
 }
 
-# wait_for SECONDS COMMAND...: runs COMMAND until it succeeds or time is up.
-wait_for() {
-  local limit=$1
-  shift
-  local deadline=$((SECONDS + limit))
-  until "$@"; do
-    ((SECONDS < deadline)) || return 1
-    sleep 0.05
-  done
-}
+source "$(dirname "${BASH_SOURCE[0]}")/wait.bash"
 
 pane_has() { pane | grep -qF -- "$1"; }
 pane_lacks() { ! pane | grep -qF -- "$1"; }

@@ -1,8 +1,9 @@
 # The start-up queries answered the way a terminal with the keyboard protocol
 # answers them (played here on a pseudo-terminal): the protocol is switched
 # on, Ctrl+C arriving as a key sequence ends the game by SIGINT, and the
-# protocol is switched off and the modes restored on the way out. The width
-# answer decides how box and arrow glyphs are drawn.
+# protocol is switched off, what the terminal still sends is drained up to
+# the answer to a device-attributes query, and the modes are restored on the
+# way out. The width answer decides how box and arrow glyphs are drawn.
 set -u
 exec python3 - "$1" <<'PY'
 import fcntl, os, select, signal, struct, sys, termios, time
@@ -45,13 +46,17 @@ def play(width_reply):
     if b"\x1b[6n" not in out or b"\x1b[?u" not in out:
         fail("no width or keyboard-protocol query")
     os.write(master, width_reply + b"\x1b[?0u\x1b[?62;22c")
-    read_until(lambda: b"\x1b[>3u" in out, "the keyboard protocol flags")
+    read_until(lambda: b"\x1b[>31u" in out, "the keyboard protocol flags")
     read_until(lambda: "请输入密码:".encode() in out, "the prompt")
-    # Enter's release is no key; the code goes in as typed.
-    os.write(master, b"hold on 3\x1b[104;1:3u\r\x1b[13;1:3u")
+    # Every key as a code with its event type: releases are no keys, one
+    # Backspace takes back one character; the code goes in as typed.
+    os.write(master, b"hold on 3\x1b[120u\x1b[120;1:3u\x1b[127u\x1b[127;1:3u"
+                     b"\x1b[13u\x1b[13;1:3u")
     read_until(lambda: "血量".encode() in out, "the status lines")
     mark = len(out)
     os.write(master, b"\x1b[99;5u")  # Ctrl+C with the protocol on
+    read_until(lambda: b"\x1b[c" in out[mark:], "the device attributes query on the way out")
+    os.write(master, b"\x1b[99;5:3u\x1b[?62;22c")  # a late release, then the answer
     deadline = time.time() + 10
     while True:
         done, status = os.waitpid(pid, os.WNOHANG)
@@ -75,6 +80,8 @@ def play(width_reply):
     pop, leave = tail.find(b"\x1b[<u"), tail.find(b"\x1b[?1049l")
     if pop < 0 or leave < 0 or pop > leave:
         fail("keyboard protocol not popped before leaving the alternate screen: " + repr(tail[-80:]))
+    if tail.find(b"\x1b[c") < leave:
+        fail("device attributes not asked after leaving: " + repr(tail[-80:]))
     if b"\x1b[?25h" not in tail:
         fail("cursor not shown again")
     if termios.tcgetattr(master) != before:

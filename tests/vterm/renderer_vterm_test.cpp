@@ -60,6 +60,11 @@ class Emulator {
     vterm_screen_get_cell(screen_, VTermPos{row, col}, &c);
     return c;
   }
+  VTermPos Cursor() const {
+    VTermPos pos;
+    vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
+    return pos;
+  }
   int rows() const { return rows_; }
   int cols() const { return cols_; }
 
@@ -261,6 +266,90 @@ TEST(RendererVterm, FullRedrawAfterTheTerminalLostItsContent) {
   r.Frame(s, bytes);
   em.Write(bytes);
   EXPECT_EQ(Compare(em, s, 0, 0, false), "");
+}
+
+// Presents a mix of the live screen, copies of it taken earlier (older
+// versions of the same history) and an unrelated screen: rows are skipped
+// only when the presented screen cannot have changed them.
+TEST(RendererVterm, SkipsOnlyRowsThatCannotDiffer) {
+  Emulator em(kLines, kCols, false);
+  Screen s, other;
+  other.SetAttr(0x1F);
+  other.Cls();
+  other.Write("other");
+  std::vector<Screen> copies;
+  con::Renderer r;
+  std::mt19937 rng(11);
+  auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+  std::string bytes;
+  for (int present = 0; present < 600; ++present) {
+    s.MoveTo(pick(kLines), pick(kCols));
+    s.SetAttr(kAttrs[pick(std::size(kAttrs))]);
+    s.Write(kTokens[pick(std::size(kTokens))]);
+    if (present % 7 == 0) copies.push_back(s);
+    const int which = pick(10);
+    const Screen& shown = which == 0 && !copies.empty() ? copies[pick(static_cast<int>(copies.size()))]
+                          : which == 1                  ? other
+                                                        : s;
+    bytes.clear();
+    r.Frame(shown, bytes);
+    em.Write(bytes);
+    ASSERT_EQ(Compare(em, shown, 0, 0, false), "") << "after present " << present;
+  }
+}
+
+// A full redraw clears in the background most blanks have and sends only
+// the cells that differ from such a blank.
+TEST(RendererVterm, FullRedrawClearsInTheMainBackground) {
+  for (uint8_t attr : {uint8_t{0x07}, uint8_t{0x7F}}) {
+    Screen s;
+    s.SetAttr(attr);
+    s.Cls();
+    con::Renderer r;
+    std::string bytes;
+    r.Frame(s, bytes);
+    const std::string clear = attr == 0x07 ? "\x1b[0;40m\x1b[2J" : "\x1b[0;47m\x1b[2J";
+    EXPECT_EQ(bytes, "\x1b[?2026h" + clear + "\x1b[?25l\x1b[?2026l");
+    s.MoveTo(20, 0);
+    s.SetAttr(0x0F);
+    s.Write(std::string(60, '='));
+    s.MoveTo(3, 10);
+    s.Write("血量: 100");
+    Emulator em(kLines + 4, kCols + 10, false);
+    r.SetOrigin(2, 5);
+    bytes.clear();
+    r.Frame(s, bytes);
+    em.Write(bytes);
+    EXPECT_EQ(Compare(em, s, 2, 5, false), "");
+    // The two texts, their moves and colours, the clear and the markers.
+    EXPECT_LT(bytes.size(), 60u + 12u + 4 * 8 + 2 * 12 + clear.size() + 16 + 6);
+  }
+}
+
+// While shown, the cursor stands at the screen's cursor place; hiding it is
+// sent even when no cell changed.
+TEST(RendererVterm, CursorShownAtTheScreensCursorUntilHidden) {
+  Emulator em(kLines + 2, kCols + 4, false);
+  Screen s;
+  s.SetAttr(0x0F);
+  s.Write("请输入密码:");
+  con::Renderer r;
+  r.SetOrigin(1, 2);
+  r.SetCursorVisible(true);
+  std::string bytes;
+  r.Frame(s, bytes);
+  em.Write(bytes);
+  EXPECT_NE(bytes.find("\x1b[?25h"), std::string::npos);
+  EXPECT_EQ(em.Cursor().row, 1);
+  EXPECT_EQ(em.Cursor().col, 2 + 11);
+  EXPECT_FALSE(r.CursorPending());
+  bytes.clear();
+  r.Frame(s, bytes);
+  EXPECT_EQ(bytes, "");
+  r.SetCursorVisible(false);
+  EXPECT_TRUE(r.CursorPending());
+  r.Frame(s, bytes);
+  EXPECT_EQ(bytes, "\x1b[?2026h\x1b[?25l\x1b[?2026l");
 }
 
 TEST(RendererVterm, FinalScreenDumpKeepsTextAndColours) {

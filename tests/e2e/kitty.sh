@@ -1,0 +1,144 @@
+# The real binary in a real kitty (the keyboard protocol with press, repeat
+# and release events) on a virtual X server, driven by real key events from
+# xdotool and read back through kitty's remote control.
+#   - a code typed with a typo and one Backspace starts the game
+#   - → held for 2 s moves the runner right; its release brings it home
+#   - one ↑ tap is one jump
+#   - Ctrl+C leaves a clean shell line (no stray bytes) and the modes as before
+# Without kitty, Xvfb or xdotool the test is skipped, or fails when CI=true.
+set -u
+BIN=$(readlink -f "$1")
+source "$(dirname "$0")/wait.bash"
+for tool in kitty Xvfb xdotool; do
+  if ! command -v "$tool" >/dev/null 2>&1; then
+    if [ "${CI:-}" = true ]; then
+      echo "FAIL: $tool is not installed (needed by the kitty end-to-end test)"
+      exit 1
+    fi
+    echo "SKIP: $tool is not installed"
+    exit 77
+  fi
+done
+
+WORK=$(mktemp -d)
+XVFB_PID="" KITTY_PID=""
+cleanup() {
+  [ -n "$KITTY_PID" ] && kill "$KITTY_PID" 2>/dev/null && wait "$KITTY_PID" 2>/dev/null
+  [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null && wait "$XVFB_PID" 2>/dev/null
+  rm -rf "$WORK"
+}
+trap cleanup EXIT
+
+# Xvfb picks a free display itself and writes its number to the descriptor.
+exec 3>"$WORK/display"
+Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp >"$WORK/xvfb.log" 2>&1 &
+XVFB_PID=$!
+exec 3>&-
+for _ in $(seq 100); do
+  [ -s "$WORK/display" ] && break
+  sleep 0.05
+done
+[ -s "$WORK/display" ] || { echo "FAIL: Xvfb did not start"; cat "$WORK/xvfb.log"; exit 1; }
+export DISPLAY=":$(head -1 "$WORK/display")"
+
+SOCK="unix:$WORK/kitty.sock"
+# A shell with a known prompt and no history, in a window of 100x45 cells.
+env -i PATH=/usr/bin:/bin HOME="$WORK" DISPLAY="$DISPLAY" LIBGL_ALWAYS_SOFTWARE=1 \
+  XDG_RUNTIME_DIR="$WORK" KITTY_CONFIG_DIRECTORY="$WORK" LANG=C.UTF-8 \
+  kitty --config NONE -o allow_remote_control=yes --listen-on "$SOCK" \
+  -o font_family="Noto Sans Mono CJK SC" -o font_size=8 \
+  -o initial_window_width=100c -o initial_window_height=45c -o remember_window_size=no \
+  -o enable_audio_bell=no -o cursor_blink_interval=0 \
+  env PS1='READY> ' HISTFILE=/dev/null bash --norc --noprofile -i >"$WORK/kitty.log" 2>&1 &
+KITTY_PID=$!
+
+kc() { kitty @ --to "$SOCK" "$@"; }
+LOOK="$(dirname "$(readlink -f "$0")")/kitty_screen.py"
+screen_text() { python3 "$LOOK" "$WORK/kitty.sock" text 2>/dev/null; }
+fail() {
+  echo "FAIL: $*"
+  echo "--- screen:"
+  screen_text
+  echo "--- kitty log:"
+  tail -20 "$WORK/kitty.log"
+  exit 1
+}
+has() { screen_text | grep -qF -- "$1"; }
+wait_for 30 has "READY>" || fail "no shell prompt in kitty"
+
+WIN=$(xdotool search --pid "$KITTY_PID" 2>/dev/null | tail -1)
+[ -n "$WIN" ] || fail "no kitty window"
+xdotool windowfocus --sync "$WIN" || fail "cannot focus the kitty window"
+
+# Real key events: each key goes down, stays down a little, comes up.
+tap() {
+  xdotool keydown "$1"
+  sleep 0.05
+  xdotool keyup "$1"
+  sleep 0.05
+}
+type_keys() {
+  local s=$1 i ch
+  for ((i = 0; i < ${#s}; i++)); do
+    ch=${s:i:1}
+    [ "$ch" = " " ] && ch=space
+    tap "$ch"
+  done
+}
+shell() { kc send-text "$1"$'\r' >/dev/null; }
+
+shell "clear; stty -g > $WORK/before; $BIN --seed 3; echo EXIT=\$?"
+wait_for 20 has "请输入密码:" || fail "no access-code prompt"
+
+# --- A typo corrected with one Backspace: the code is right.
+type_keys "hold on 1x"  # immortal: no monster ends the test
+tap BackSpace
+tap Return
+
+# The runner's body: rows above the ground line, columns from its home
+# (column-cell 6 of the field, whose left edge the whole ground line shows).
+has_ground() { [ "$(python3 "$LOOK" "$WORK/kitty.sock" left)" -ge 0 ]; }
+wait_for 20 has_ground || fail "the game did not start with the corrected code (no ground line)"
+LEFT=$(python3 "$LOOK" "$WORK/kitty.sock" left)
+positions() { python3 "$LOOK" "$WORK/kitty.sock" runner "$LEFT"; }
+at_home() {
+  local p
+  p=$(positions)
+  [ "$p" = "2 -2" ] || [ "$p" = "2 -3" ]
+}
+wait_for 20 at_home || fail "the game did not start with the corrected code (runner: $(positions))"
+has "密码错误" && fail "the corrected code was refused"
+
+# --- → held for 2 s: the runner drifts right; released, it comes home.
+xdotool keydown Right
+python3 "$LOOK" "$WORK/kitty.sock" watch "$LEFT" 2 >"$WORK/drift"
+xdotool keyup Right
+max=$(awk '$2 ~ /^-?[0-9]+$/ && $2 > m { m = $2 } END { print m + 0 }' "$WORK/drift")
+((max >= 4)) || fail "→ held for 2 s did not move the runner (furthest $max columns)"
+wait_for 10 at_home || fail "the runner did not come home after → was released ($(positions))"
+
+# --- One ↑ tap: one jump. Watch for 3 s; the body leaves its row 2 above
+# the ground once and lands again.
+seq_file="$WORK/jump"
+python3 "$LOOK" "$WORK/kitty.sock" watch "$LEFT" 3 >"$WORK/looks" &
+wait_for 10 test -s "$WORK/looks"  # the watch has begun
+tap Up
+wait $!
+awk '$1 ~ /^[0-9]+$/ { print ($1 > 2 ? "up" : "down") }' "$WORK/looks" >"$seq_file"
+jumps=$(uniq "$seq_file" | grep -c '^up$')
+[ "$jumps" = 1 ] || fail "one ↑ tap gave $jumps jumps ($(uniq "$seq_file" | tr '\n' ' '))"
+
+# --- Ctrl+C: the game ends by SIGINT; the shell's line shows nothing stray.
+# The key comes up at once, while the game is leaving: its release is the
+# event that used to reach the shell.
+xdotool keydown ctrl keydown c keyup c keyup ctrl
+wait_for 10 has "READY>" || fail "Ctrl+C did not end the game"
+sleep 1  # anything stray would have arrived by now
+last=$(screen_text | grep -v '^\s*$' | tail -1)
+[ "$last" = "READY>" ] || [ "$last" = "READY> " ] || fail "stray input after Ctrl+C: [$last]"
+shell "echo FG=\$?; stty -g > $WORK/after"
+wait_for 10 has "FG=130" || fail "Ctrl+C did not end the game with status 130"
+screen_text | grep -qx 'READY> echo FG=\$?; stty -g > .*' || fail "the shell's line did not start clean"
+wait_for 5 test -s "$WORK/after" || fail "no terminal modes after the end"
+cmp -s "$WORK/before" "$WORK/after" || fail "terminal modes differ after Ctrl+C"
+echo PASS
