@@ -38,7 +38,7 @@ int Field(const std::vector<std::vector<int>>& f, size_t i, size_t sub, int def)
 }
 
 // Modifier bits of the keyboard protocol (value - 1), without caps and num lock.
-constexpr int kShift = 1, kAlt = 2, kCtrl = 4;
+constexpr int kShift = 1, kCtrl = 4;  // Alt (2) and the rest: no typed key
 constexpr int kCapsLock = 64;
 constexpr int kLockBits = kCapsLock | 128;
 

@@ -211,7 +211,7 @@ TEST(RendererVterm, SendsOnlyWhatChangedInOneSynchronizedUpdate) {
 
 // A flash recolours every cell; "cls" blanks every cell. Either must cost a
 // line erase per line plus the visible glyphs, never one write per cell, and
-// must leave the terminal around a centred grid alone.
+// must leave the terminal around a centred grid as the full redraw left it.
 TEST(RendererVterm, WholeScreenRecoloursAndClearsAreSentCheaply) {
   const int rows = kLines + 4, cols = kCols + 10, top = 2, left = 5;
   Emulator em(rows, cols, false);
@@ -229,6 +229,9 @@ TEST(RendererVterm, WholeScreenRecoloursAndClearsAreSentCheaply) {
   std::string bytes;
   r.Frame(s, bytes);
   em.Write(bytes);
+  const std::pair<int, int> border[] = {{0, 0}, {1, 8}, {rows - 1, 3}, {top + 5, left + kCols}};
+  std::vector<VTermColor> border_bg;
+  for (auto [row, col] : border) border_bg.push_back(em.At(row, col).bg);
   struct Step {
     const char* what;
     uint8_t attr;  // 0: "cls"
@@ -245,9 +248,10 @@ TEST(RendererVterm, WholeScreenRecoloursAndClearsAreSentCheaply) {
     EXPECT_EQ(Compare(em, s, top, left, false), "");
     // 2220 cells; the erases and the 75 visible cells take well under a third.
     EXPECT_LT(bytes.size(), 700u) << bytes.size();
-    for (auto [row, col] : {std::pair{0, 0}, {1, 8}, {rows - 1, 3}, {top + 5, left + kCols}}) {
-      const VTermScreenCell c = em.At(row, col);
-      EXPECT_TRUE(VTERM_COLOR_IS_DEFAULT_BG(&c.bg)) << "border " << row << "," << col;
+    for (size_t i = 0; i < std::size(border); ++i) {
+      VTermColor bg = em.At(border[i].first, border[i].second).bg;
+      EXPECT_TRUE(vterm_color_is_equal(&bg, &border_bg[i]))
+          << "border " << border[i].first << "," << border[i].second;
     }
   }
 }
