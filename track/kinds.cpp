@@ -143,6 +143,16 @@ void Game::StepObject(int type, int i) {
     case 9:
       Bubble(*this, type, i);
       break;
+    case 10:
+    case 11:
+    case 12:
+    case 13:
+    case 14:
+    case 15:
+    case 16:
+    case 17:
+      StepShot(type, i);
+      break;
     default:
       break;  // kinds without a step of their own yet
   }
