@@ -122,6 +122,43 @@ void Renderer::MoveTo(const Screen& screen, int line, int col, std::string& out)
   cur_col_ = col;
 }
 
+void Renderer::EraseLineIfCheaper(const Screen& screen, int line, std::string& out) {
+  auto& shown = shown_[line];
+  // Blanks that must change, by background, and the other cells that are
+  // right already and would have to be sent again after an erase.
+  int changed_blanks[16] = {}, same_blanks[16] = {};
+  int kept = 0, all_same_blanks = 0;
+  for (int col = 0; col < kCols;) {
+    const Cell& cell = screen.At(line, col);
+    const int width = cell.wide && col + 1 < kCols ? 2 : 1;
+    const bool same = LooksSame(cell, shown[col]) &&
+                      (width == 1 || screen.At(line, col + 1) == shown[col + 1]);
+    if (Blank(cell)) {
+      ++(same ? same_blanks : changed_blanks)[cell.attr >> 4];
+      all_same_blanks += same ? 1 : 0;
+    } else if (same) {
+      kept += width == 2 ? 3 : 1;
+    }
+    col += width;
+  }
+  int bg = 0;
+  for (int b = 1; b < 16; ++b)
+    if (changed_blanks[b] > changed_blanks[bg]) bg = b;
+  kept += all_same_blanks - same_blanks[bg];
+  // A move, a colour and the erase cost about a dozen bytes; each blank they
+  // cover saves one, each cell that was right already costs its glyph again.
+  if (changed_blanks[bg] <= 12 + kept) return;
+  MoveTo(screen, line, 0, out);
+  const Cell blank{U' ', static_cast<uint8_t>(bg << 4 | (fg_ >= 0 ? fg_ : 7)), false, false};
+  SetColour(blank, out);
+  // ECH fills with the current background and leaves the cursor in place.
+  out += "\x1b[";
+  AppendInt(kCols, out);
+  out += 'X';
+  const Cell erased{U' ', static_cast<uint8_t>(bg << 4 | fg_), false, false};
+  shown.fill(erased);
+}
+
 void Renderer::Frame(const Screen& screen, std::string& out) {
   const size_t start = out.size();
   out += "\x1b[?2026h";
@@ -136,6 +173,7 @@ void Renderer::Frame(const Screen& screen, std::string& out) {
   }
   for (int line = 0; line < kLines; ++line) {
     auto& shown = shown_[line];
+    EraseLineIfCheaper(screen, line, out);
     for (int col = 0; col < kCols;) {
       const Cell& cell = screen.At(line, col);
       int width = cell.wide && col + 1 < kCols ? 2 : 1;

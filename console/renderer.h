@@ -45,6 +45,10 @@ class Renderer {
  private:
   void MoveTo(const Screen& screen, int line, int col, std::string& out);
   void SetColour(const Cell& cell, std::string& out);
+  // Erases the whole line to one background with a single ECH when that costs
+  // fewer bytes than sending its changed blanks one by one (after "cls" or a
+  // "color XY" that recolours every cell).
+  void EraseLineIfCheaper(const Screen& screen, int line, std::string& out);
 
   std::array<std::array<Cell, kCols>, kLines> shown_{};
   bool valid_ = false;

@@ -161,6 +161,8 @@ class Game {
   void BallWater();
   void BallWind();
   void BallThunder();
+  // Step of a fire dart (kind -13) or a thrown dart (kind -1), Map types 1 and 3.
+  void StepDart(int type, int i);
 
   // ===== track/ =====
   // Move: the motion step, then the object pass.
@@ -168,6 +170,8 @@ class Game {
   void ObjectPass();
   // One object's step (Map types 1 and 3).
   void StepObject(int type, int i);
+  // Step of a pickup, an orb, a banner cell or an eraser (kinds -2..-11, 98 and up).
+  void StepItem(int type, int i);
   // Appends a record (live = 1 forced); drops it when the store is full.
   // Returns its index, or -1 when dropped.
   int Add(Obj o);
@@ -181,6 +185,8 @@ class Game {
   void ClearStore();
   // Writes `width` columns of blanks at (row, col), or "=" when ti(row) is the ground line.
   void EraseRun(float row, float col, int width);
+  // Erases a bubble's three rows (drifters and pickups) drawn around (row, col).
+  void EraseBubble(float row, float col);
   void NorGuai(int pattern, int t);
   void Guai(int what, int p);
   void CpGuai(int type, float x, float y, float vx, float vy);

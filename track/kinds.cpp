@@ -100,9 +100,7 @@ void Beam(Game& g, int type, int i) {
 void Bubble(Game& g, int type, int i) {
   Obj& o = g.B[i];
   Floor(o);
-  g.EraseRun(o.x - 1, o.y, 2);
-  g.EraseRun(o.x + 1, o.y, 2);
-  g.EraseRun(o.x, o.y - 1, 6);
+  g.EraseBubble(o.x, o.y);
   if (!o.live) return;
   o.y -= o.vy;
   o.x -= o.vx;
@@ -153,8 +151,13 @@ void Game::StepObject(int type, int i) {
     case 17:
       StepShot(type, i);
       break;
+    case -1:
+    case -13:
+      StepDart(type, i);
+      break;
     default:
-      break;  // kinds without a step of their own yet
+      if (B[i].kind >= 98 || (B[i].kind <= -2 && B[i].kind >= -11)) StepItem(type, i);
+      break;
   }
 }
 

@@ -43,4 +43,10 @@ void Game::EraseRun(float row, float col, int width) {
   Put(std::string(static_cast<size_t>(width), con::ti(row) == 20 ? '=' : ' '));
 }
 
+void Game::EraseBubble(float row, float col) {
+  EraseRun(row - 1, col, 2);
+  EraseRun(row + 1, col, 2);
+  EraseRun(row, col - 1, 6);
+}
+
 }  // namespace game

@@ -162,6 +162,7 @@ TEST(Store, ObjectsCarryOverIntoTheNextWave) {
   // The first frame of the next wave steps the same record.
   g.Win = 2;
   g.T = 0;
+  g.Gd[1] = 0;  // the item schedule only rolls in this frame: nothing new comes in
   g.Frame();
   EXPECT_EQ(g.br, 0);
   EXPECT_EQ(g.B[0].live, 1);

@@ -204,6 +204,49 @@ TEST(RendererVterm, SendsOnlyWhatChangedInOneSynchronizedUpdate) {
   EXPECT_EQ(Compare(em, s, 0, 0, false), "");
 }
 
+// A flash recolours every cell; "cls" blanks every cell. Either must cost a
+// line erase per line plus the visible glyphs, never one write per cell, and
+// must leave the terminal around a centred grid alone.
+TEST(RendererVterm, WholeScreenRecoloursAndClearsAreSentCheaply) {
+  const int rows = kLines + 4, cols = kCols + 10, top = 2, left = 5;
+  Emulator em(rows, cols, false);
+  Screen s;
+  con::Renderer r;
+  r.SetOrigin(top, left);
+  s.SetAttr(0x0F);
+  s.Cls();
+  s.MoveTo(20, 0);
+  s.Write(std::string(60, '='));
+  s.MoveTo(1, 1);
+  s.Write("血量: 100.0/100");
+  s.MoveTo(18, 12);
+  s.Write("●");
+  std::string bytes;
+  r.Frame(s, bytes);
+  em.Write(bytes);
+  struct Step {
+    const char* what;
+    uint8_t attr;  // 0: "cls"
+  };
+  for (Step step : {Step{"color 3F", 0x3F}, {"color 6F", 0x6F}, {"color 0F", 0x0F}, {"cls", 0}}) {
+    SCOPED_TRACE(step.what);
+    if (step.attr != 0)
+      s.Recolor(step.attr);
+    else
+      s.Cls();
+    bytes.clear();
+    r.Frame(s, bytes);
+    em.Write(bytes);
+    EXPECT_EQ(Compare(em, s, top, left, false), "");
+    // 2220 cells; the erases and the 75 visible cells take well under a third.
+    EXPECT_LT(bytes.size(), 700u) << bytes.size();
+    for (auto [row, col] : {std::pair{0, 0}, {1, 8}, {rows - 1, 3}, {top + 5, left + kCols}}) {
+      const VTermScreenCell c = em.At(row, col);
+      EXPECT_TRUE(VTERM_COLOR_IS_DEFAULT_BG(&c.bg)) << "border " << row << "," << col;
+    }
+  }
+}
+
 TEST(RendererVterm, FullRedrawAfterTheTerminalLostItsContent) {
   Emulator em(kLines, kCols, false);
   Screen s;
