@@ -29,7 +29,7 @@ int FramesOf(const std::map<int, int>& last_t) {
 }
 
 TEST(WholeGame, AnImmortalRunnerStayingHomeWinsEveryWave) {
-  for (uint32_t seed : {1u, 2u, 3u, 4u, 5u}) {
+  for (uint32_t seed : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u}) {
     Headless h(seed);
     game::Game& g = h.game();
     h.backend.TypeLine("Elk Rope at Sun");
@@ -53,7 +53,7 @@ TEST(WholeGame, AnImmortalRunnerStayingHomeWinsEveryWave) {
     EXPECT_LE(last_t[7], 450);
     std::cout << "seed " << seed << ": won in " << FramesOf(last_t) << " frames (boss waves "
               << last_t[1] - 1400 << ", " << last_t[3] - 1400 << ", " << last_t[5] - 1400 << "; wave 7 "
-              << last_t[7] << ")\n";
+              << last_t[7] << "), " << h.backend.Now() / 1000 << " s of play, bosses " << g.Bl[0] << g.Bl[1] << g.Bl[2] << "\n";
   }
 }
 
