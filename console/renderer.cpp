@@ -163,6 +163,8 @@ void Renderer::Frame(const Screen& screen, std::string& out) {
   const size_t start = out.size();
   out += "\x1b[?2026h";
   const size_t body = out.size();
+  const bool wiped = !valid_ || screen.Wipes() != wipes_seen_;
+  wipes_seen_ = screen.Wipes();
   if (!valid_) {
     // Clear with the default colours, so the border around the grid is plain.
     out += "\x1b[0m\x1b[2J";
@@ -173,7 +175,7 @@ void Renderer::Frame(const Screen& screen, std::string& out) {
   }
   for (int line = 0; line < kLines; ++line) {
     auto& shown = shown_[line];
-    EraseLineIfCheaper(screen, line, out);
+    if (wiped) EraseLineIfCheaper(screen, line, out);
     for (int col = 0; col < kCols;) {
       const Cell& cell = screen.At(line, col);
       int width = cell.wide && col + 1 < kCols ? 2 : 1;

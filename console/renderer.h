@@ -46,12 +46,13 @@ class Renderer {
   void MoveTo(const Screen& screen, int line, int col, std::string& out);
   void SetColour(const Cell& cell, std::string& out);
   // Erases the whole line to one background with a single ECH when that costs
-  // fewer bytes than sending its changed blanks one by one (after "cls" or a
-  // "color XY" that recolours every cell).
+  // fewer bytes than sending its changed blanks one by one. Only worth
+  // looking for after "cls" or a "color XY", which change every cell.
   void EraseLineIfCheaper(const Screen& screen, int line, std::string& out);
 
   std::array<std::array<Cell, kCols>, kLines> shown_{};
   bool valid_ = false;
+  uint64_t wipes_seen_ = 0;  // the screen's Wipes() at the last frame
   bool wide_ = false;
   int top_ = 0, left_ = 0;
   int cur_line_ = -1, cur_col_ = -1;  // grid coordinates of the cursor; -1 unknown

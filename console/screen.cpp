@@ -67,6 +67,7 @@ void Screen::Cls() {
   line_ = 0;
   col_ = 0;
   ++version_;
+  ++wipes_;
 }
 
 void Screen::Recolor(uint8_t attr) {
@@ -74,6 +75,7 @@ void Screen::Recolor(uint8_t attr) {
     for (auto& c : row) c.attr = attr;
   attr_ = attr;
   ++version_;
+  ++wipes_;
 }
 
 std::string Screen::LineText(int line) const {

@@ -47,6 +47,8 @@ class Screen {
   std::string LineText(int line) const;
   // Counts every change; a presenter can skip a frame in which nothing changed.
   uint64_t Version() const { return version_; }
+  // Counts the commands that change every cell at once ("cls", "color XY").
+  uint64_t Wipes() const { return wipes_; }
 
  private:
   void PutCell(char32_t ch, bool wide);
@@ -57,6 +59,7 @@ class Screen {
   int col_ = 0;  // col_ == kCols only transiently; line_ == kLines means past the end
   uint8_t attr_ = 0x07;
   uint64_t version_ = 0;
+  uint64_t wipes_ = 0;
 };
 
 // Decodes one UTF-8 code point from `s` starting at `i` (advancing `i`);
