@@ -1,10 +1,19 @@
-// Bosses; they arrive with the boss waves' own work. Until then a boss wave
-// has no boss to draw or to step.
+// What the three bosses share: the attack reset, the water-drop hits, the trail
+// queue that blanks drawn beams a few cells per frame, the beam judgement and
+// the boss sprites of the erase and draw passes.
 #include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <initializer_list>
+#include <string>
 
+#include "bosses/common.h"
+#include "console/numbers.h"
 #include "game/game.h"
 
 namespace game {
+
+using bosses::At;
 
 void Game::AttackReset(int which) {
   int* what[3] = {&Bwhat1, &Bwhat2, &Bwhat3};
@@ -18,9 +27,194 @@ void Game::AttackReset(int which) {
   std::fill(go[which - 1], go[which - 1] + 10, 0);
 }
 
-void Game::MapBosses(int) {}
-void Game::Boss1() {}
-void Game::Boss2() {}
-void Game::Boss3() {}
+void Game::BossDrops(float bx, float by) {
+  for (auto& drop : I) {
+    const int row = drop[0], col = drop[1];
+    // No absolute value on the columns: a drop anywhere to the boss's right
+    // counts, as does one up to two cells to its left.
+    if (std::fabs(bx - static_cast<float>(row)) < 2 && by - static_cast<float>(col) <= 2) {
+      At(*this, static_cast<float>(row), static_cast<float>(col), row == 20 ? "===" : "   ");
+      drop[0] = drop[1] = -1;
+      Bblo -= 2 * Lv + 8;
+      Exp += 2;
+    }
+  }
+}
+
+namespace {
+
+// Blanks one queued cell, mending the ground line when it lies on it.
+void BlankCell(Game& g, int k) {
+  At(g, g.Bway[k][0], g.Bway[k][1], g.Bway[k][0] == 20.0f ? "==" : "  ");
+}
+
+// Cells blanked at once when the queue is full of pending cells.
+constexpr int kTrailSpill = 8;
+
+}  // namespace
+
+void Game::TrailPush(float row, float col) {
+  if (Bbl >= kTrailSize) {
+    // Full. A storm of beams (wave 7) can push more than the queue holds. The
+    // cells already blanked make room first: the pending ones move down to
+    // the start, which changes nothing on the screen or in the erase counts.
+    // Only when every slot is pending are the oldest few blanked at once.
+    if (Bbr == 0)
+      for (; Bbr < kTrailSpill; ++Bbr) BlankCell(*this, Bbr);
+    std::memmove(Bway, Bway + Bbr, sizeof(Bway[0]) * static_cast<size_t>(Bbl - Bbr));
+    Bbl -= Bbr;
+    Bbr = 0;
+  }
+  Bway[Bbl][0] = row;
+  Bway[Bbl][1] = col;
+  Bbl += 1;
+}
+
+void Game::TrailErase() {
+  if (Bbr == Bbl && Bbr != 0) Bbr = Bbl = 0;
+  // The bound is recomputed before every pass: a long queue drains fast, the
+  // last few cells one step at a time.
+  for (int i = 1; i <= (Bbl - Bbr) / 5 + 3; ++i) {
+    if (Bbr < Bbl) {
+      BlankCell(*this, Bbr);
+      Bbr += 1;
+    }
+  }
+}
+
+void Game::Panboss(int row, int col) {
+  Spot pts[3];
+  ContactPoints(pts);
+  const float r = static_cast<float>(row), c = static_cast<float>(col);
+  // Each boss attack hurts at most once: its flag stays set until the attack
+  // reset. The runner's after-hit immunity does not shield it from beams.
+  auto check = [&](const Spot& p, bool present, int& flag) {
+    if (present && Wind == 0 && Thun == 0 && std::fabs(p.row - r) < 1 && std::fabs(p.col - c) < 1 &&
+        flag == 0) {
+      Blo -= 20;
+      flag = 1;
+      Killb = 20;
+      Kill = 1;
+    }
+  };
+  for (const Spot& p : pts) {
+    check(p, Boss == 1 || Boss == 6, Bgo1[4]);
+    check(p, Boss == 2 || Boss == 6, Bgo2[8]);
+  }
+}
+
+namespace {
+
+// Tell colour of boss 1: what it is about to do shows in its first five frames.
+int TellColour(const Game& g) {
+  if (g.Bgo1[1] <= 5) {
+    if (g.Bwhat1 == 2) return 1;
+    if (g.Bwhat1 == 3) return 5;
+    if (g.Bwhat1 == 6) return 8;
+  }
+  return 4;
+}
+
+void DrawBoss1(Game& g) {
+  const float x = g.Bx1, y = g.By1;
+  if (g.Bwhat1 == 5) {
+    g.Color(5);
+    At(g, x, y, "█");
+  } else if (g.Bwhat1 == 4 && g.Bgo1[1] >= 7 && g.Bgo1[1] <= 10) {
+    // Taking aim: a crosshair on the locked cell instead of the body.
+    const float r = static_cast<float>(g.Bgo1[5]), c = static_cast<float>(g.Bgo1[6]);
+    g.Color(4);
+    At(g, r - 1, c, "︻");
+    At(g, r, c - 1, "【");
+    At(g, r, c + 1, "】");
+    At(g, r + 1, c, "︼");
+  } else {
+    const int tell = TellColour(g);
+    g.Color(0);
+    At(g, x - 1, y - 0.5f, "●●");
+    g.Color(tell);
+    if (g.Bwhat1 == 4)
+      At(g, x, y - 0.5f, "██(");  // the arm is raised for the lightning
+    else
+      At(g, x, y - 1, ")██(");
+    At(g, x + 1, y - 0.5f, "……");
+  }
+  g.Color(0);
+}
+
+// Blank runs of a boss body, as (row, column-cell) offsets and widths.
+struct Run {
+  float dr, dc;
+  int width;
+};
+
+// Blanks the body of a boss at (x, y), then draws the ground line again under
+// a boss that stands on or next to it.
+void EraseBody(Game& g, float x, float y, std::initializer_list<Run> runs, const char* ground) {
+  for (const Run& r : runs) At(g, x + r.dr, y + r.dc, std::string(static_cast<size_t>(r.width), ' '));
+  g.Color(0);
+  if (std::abs(con::ti(x) - 20) <= 1) At(g, 20, y - 1, ground);
+}
+
+void EraseBoss1(Game& g) {
+  const float x = g.Bx1, y = g.By1;
+  if (g.Bwhat1 == 5) {
+    At(g, x, y, con::ti(x) == 20 ? "==" : "  ");
+    return;
+  }
+  EraseBody(g, x, y, {{-1, -0.5f, 4}, {0, -1, 6}, {1, -0.5f, 4}}, "======");
+}
+
+void DrawBoss2(Game& g) {
+  const float x = g.Bx2, y = g.By2;
+  g.Color(0);
+  At(g, x - 1, y - 1, "\\ ");
+  g.Put("●");
+  g.Color(3);
+  At(g, x, y - 1, "◥");
+  g.Color(5);
+  g.Put("JJJ");
+  g.Color(0);
+  g.Put(">");
+  g.Color(3);
+  At(g, x + 1, y - 1, "◢█◣");
+  g.Color(0);
+}
+
+void EraseBoss2(Game& g) { EraseBody(g, g.Bx2, g.By2, {{-1, -1, 4}, {0, -1, 6}, {1, -1, 6}}, "======"); }
+
+void DrawBoss3(Game& g) {
+  const float x = g.Bx3, y = g.By3;
+  // Yellow while taunting, magenta before a poison bolt, green otherwise.
+  const int head = g.Bwhat3 == 6 ? 3 : g.Bwhat3 == 11 ? 5 : 2;
+  g.Color(head);
+  if (g.Bwhat3 == 11) {
+    At(g, x - 1, y - 0.5f, " ●-");
+    At(g, x, y, "/");
+  } else {
+    At(g, x - 1, y - 0.5f, "●-");
+    At(g, x, y, "┃");
+  }
+  g.Color(0);
+  At(g, x + 1, y - 1, "●●●");
+  g.Color(0);
+}
+
+void EraseBoss3(Game& g) { EraseBody(g, g.Bx3, g.By3, {{-1, -0.5f, 5}, {0, 0, 2}, {1, -1, 6}}, "======="); }
+
+}  // namespace
+
+void Game::MapBosses(int type) {
+  const bool one = Boss == 1 || Boss == 6, two = Boss == 2 || Boss == 6, three = Boss == 3 || Boss == 6;
+  if (type == -1) {
+    if (one) EraseBoss1(*this);
+    if (two) EraseBoss2(*this);
+    if (three) EraseBoss3(*this);
+  } else if (type == 0) {
+    if (one) DrawBoss1(*this);
+    if (two) DrawBoss2(*this);
+    if (three) DrawBoss3(*this);
+  }
+}
 
 }  // namespace game

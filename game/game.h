@@ -37,6 +37,11 @@ inline constexpr int kBossTarget = 13880086; // a fire dart aimed at the boss
 // converted to single precision first, the result stored as single precision.
 float CapToMax(double value, int blomax);
 
+// A place on the field: row and column-cell.
+struct Spot {
+  float row, col;
+};
+
 // How a run of the wave loop ended.
 enum class RunEnd { Win, WrongCode };
 
@@ -148,6 +153,9 @@ class Game {
   void MapPlayer(int type, int k);
   // Contact of the runner with object `i` of the store, class `cls`, at (ro, co).
   void Pan(int cls, float ro, float co, int i);
+  // The runner's three contact points by posture; a missing one is parked at
+  // (-10, -10), where it never meets anything.
+  void ContactPoints(Spot pts[3]) const;
   // Fire darts (Ball 1) and the powers (Ball 2..4).
   void BallFire();
   void BallWater();
@@ -184,11 +192,25 @@ class Game {
   void CpGuai(int type, float x, float y, float vx, float vy);
   void MesGuai(int type, int n);
   void RandGood();
+  // Boss shots (kinds 10..17): their step, and the bolts' rules in the pass.
+  void StepShot(int type, int i);
+  void BoltRules(int i);
 
   // ===== bosses/ =====
   // Attack reset of boss 1, 2 or 3: its attack state, both speeds and its work array to 0.
   void AttackReset(int which);
+  // Boss sections of the erase pass (type -1) and the draw pass (type 0).
   void MapBosses(int type);
+  // Water drops within two rows of a boss at (bx, by) and not more than two
+  // cells left of it: each is used up and costs the bosses 2 Lv + 8.
+  void BossDrops(float bx, float by);
+  // Trail queue: a drawn beam or trail cell to be blanked later.
+  void TrailPush(float row, float col);
+  // Trail queue erase step: blanks (pending / 5 + 3) cells, oldest first.
+  void TrailErase();
+  // A beam cell at (row, col): 20 hit points per boss attack whose beam flag is
+  // still clear, none while the wind or the thunder runs.
+  void Panboss(int row, int col);
   void Boss1();
   void Boss2();
   void Boss3();

@@ -10,12 +10,7 @@ namespace game {
 
 namespace {
 
-struct Point {
-  float row, col;
-};
-
-// A missing contact point sits far off the screen and never matches.
-constexpr Point kNowhere{-10, -10};
+using Point = Spot;
 
 float Diamond(float ro, float co, Point p) { return std::fabs(ro - p.row) + std::fabs(co - p.col); }
 
@@ -97,13 +92,13 @@ void BoxDamage(Game& g, Obj& o) {
 
 }  // namespace
 
-void Game::Pan(int cls, float ro, float co, int i) {
-  Obj& o = B[i];
-
+void Game::ContactPoints(Spot pts[3]) const {
   // The runner's middle, and one or two points a row above or below it, half
   // a cell behind, depending on its posture.
   const float back = Y - 0.5f;
-  Point pts[3] = {{X, Y}, kNowhere, kNowhere};
+  const Spot nowhere{-10, -10};
+  pts[0] = {X, Y};
+  pts[1] = pts[2] = nowhere;
   if (Down == 1 && X == 22) {
     pts[1] = {X + 1, back};
     pts[2] = {X - 1, back};
@@ -115,6 +110,13 @@ void Game::Pan(int cls, float ro, float co, int i) {
     pts[1] = {X + 1, back};
     pts[2] = {X - 1, back};
   }
+}
+
+void Game::Pan(int cls, float ro, float co, int i) {
+  Obj& o = B[i];
+
+  Point pts[3];
+  ContactPoints(pts);
 
   // Collection: orbs within 1.5, pickups within 2.5.
   if (cls == -1 || cls == -2) {

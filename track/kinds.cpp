@@ -141,13 +141,23 @@ void Game::StepObject(int type, int i) {
     case 9:
       Bubble(*this, type, i);
       break;
+    case 10:
+    case 11:
+    case 12:
+    case 13:
+    case 14:
+    case 15:
+    case 16:
+    case 17:
+      StepShot(type, i);
+      break;
     case -1:
     case -13:
       StepDart(type, i);
       break;
     default:
       if (B[i].kind >= 98 || (B[i].kind <= -2 && B[i].kind >= -11)) StepItem(type, i);
-      break;  // kinds without a step of their own yet (the bosses' shots)
+      break;
   }
 }
 

@@ -125,6 +125,12 @@ bool KindRules(Game& g, int i) {
     case 8:
     case 9:
       return BubbleRules(g, i);
+    case 13:
+    case 14:
+    case 15:
+    case 16:
+      g.BoltRules(i);
+      break;
     default:
       break;
   }
