@@ -35,17 +35,17 @@ test:
 	  $(MAKE) --no-print-directory clang-test fuzz-run; \
 	fi
 
-# Warnings are g++'s business (-Werror there); this pass is for clang's
-# sanitizers, which catch what gcc's miss.
+# The same warnings as an error under clang too; this pass is mostly for
+# clang's sanitizers, which catch what gcc's miss.
 clang-test:
-	@CC=clang CXX=clang++ scripts/configure $(BUILD)/clang -DCMAKE_BUILD_TYPE=Debug -DFLIPSIDE_TESTS=ON -DFLIPSIDE_SANITIZE=ON -DFLIPSIDE_WERROR=OFF
+	@CC=clang CXX=clang++ scripts/configure $(BUILD)/clang -DCMAKE_BUILD_TYPE=Debug -DFLIPSIDE_TESTS=ON -DFLIPSIDE_SANITIZE=ON
 	cmake --build $(BUILD)/clang -j $(JOBS) --target flipside_tests
 	$(BUILD)/clang/tests/flipside_tests --gtest_brief=1
 
 # libFuzzer targets (clang only): fuzz/*.cpp, one binary each.
 fuzz:
 	@scripts/setup test
-	@CC=clang CXX=clang++ scripts/configure $(BUILD)/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFLIPSIDE_FUZZ=ON -DFLIPSIDE_WERROR=OFF
+	@CC=clang CXX=clang++ scripts/configure $(BUILD)/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFLIPSIDE_FUZZ=ON
 	cmake --build $(BUILD)/fuzz -j $(JOBS) --target fuzz
 
 # Each target for FUZZ_SECONDS, from the seeds in fuzz/corpus/NAME; new inputs
