@@ -10,13 +10,11 @@
 
 namespace game {
 
-using bosses::At;
 using bosses::InBox;
+using bosses::Trunc;
 using bosses::Quadrant;
 
 namespace {
-
-int Trunc(double v) { return con::TruncToInt(v); }
 
 // The dash draws the stretch it is about to travel, ten points along the move.
 void DashTrail(Game& g) {
@@ -25,7 +23,7 @@ void DashTrail(Game& g) {
     const float di = static_cast<float>(i);
     const int r = Trunc(g.Bx1 - static_cast<double>(di * g.Bvx1) / 10);
     const int c = Trunc(g.By1 - static_cast<double>(di * g.Bvy1) / 10);
-    At(g, static_cast<float>(r), static_cast<float>(c), "█");
+    g.At(static_cast<float>(r), static_cast<float>(c), "█");
     g.TrailPush(static_cast<float>(r), static_cast<float>(c));
   }
   g.Color(0);
@@ -84,11 +82,11 @@ void Lightning(Game& g) {
   const int n = go[1];
   if (n <= 8) {
     // The bolt's tip climbs one row per frame from the boss's arm.
-    At(g, static_cast<float>(go[2]), static_cast<float>(go[3]), n == 1 ? " " : go[2] == 20 ? "==" : "  ");
+    g.At(static_cast<float>(go[2]), static_cast<float>(go[3]), n == 1 ? " " : go[2] == 20 ? "==" : "  ");
     go[2] -= 1;
     const int k = g.rand() % 4;
     g.Color(k % 2 == 0 ? 6 : 9);
-    At(g, static_cast<float>(go[2]), static_cast<float>(go[3]), k <= 1 ? ") " : "】");
+    g.At(static_cast<float>(go[2]), static_cast<float>(go[3]), k <= 1 ? ") " : "】");
     g.Color(0);
   }
   if (n == 6) {
@@ -98,10 +96,10 @@ void Lightning(Game& g) {
   if (n != 11) return;
   g.Map(0, g.Kill != 0 ? 1 : 0);
   const float r5 = static_cast<float>(go[5]), c6 = static_cast<float>(go[6]);
-  At(g, r5, c6 + 1, "  ");
-  At(g, r5, c6 - 1, "  ");
-  At(g, r5 + 1, c6, "  ");
-  At(g, r5 - 1, c6, "  ");
+  g.At(r5, c6 + 1, "  ");
+  g.At(r5, c6 - 1, "  ");
+  g.At(r5 + 1, c6, "  ");
+  g.At(r5 - 1, c6, "  ");
   // From the tip through the locked cell on to the edge of the field.
   const int dr = go[2] - go[5], dc = go[3] - go[6];
   g.Color(6);
@@ -110,7 +108,7 @@ void Lightning(Game& g) {
     const int c = Trunc(go[3] - t * dc / 30.0);
     if (r <= 5 || r > 29 || c < 0 || c > 28) break;
     g.Panboss(r, c);
-    At(g, static_cast<float>(r), static_cast<float>(c), "█");
+    g.At(static_cast<float>(r), static_cast<float>(c), "█");
     g.TrailPush(static_cast<float>(r), static_cast<float>(c));
     // A cell locked on the tip itself gives a beam with no direction: that
     // one cell is struck once.

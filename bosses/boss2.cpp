@@ -9,11 +9,10 @@
 
 namespace game {
 
-using bosses::At;
+
+using bosses::Trunc;
 
 namespace {
-
-int Trunc(double v) { return con::TruncToInt(v); }
 
 bool Near(float r, float c, float pr, float pc) { return std::fabs(r - pr) <= 2 && std::fabs(c - pc) <= 2; }
 
@@ -67,7 +66,7 @@ void CrossStrike(Game& g) {
       if (n <= 10) {
         const float pr = g.Bx2 + static_cast<float>(n - 1) * dr / 10;
         const float pc = g.By2 + static_cast<float>(n - 1) * dc / 10;
-        At(g, pr, pc, std::fabs(pr - 20) < 0.5f ? "==" : "  ");
+        g.At(pr, pc, std::fabs(pr - 20) < 0.5f ? "==" : "  ");
         g.Setpos(g.Bx2 + static_cast<float>(n) * dr / 10, g.By2 + static_cast<float>(n) * dc / 10);
       } else {
         g.Setpos(row, col);
@@ -91,7 +90,7 @@ void CrossStrike(Game& g) {
         const int r = cell[0], c = cell[1];
         if (r <= 5 || r >= 30 || c < 0 || c >= 30) continue;
         g.Panboss(r, c);
-        At(g, static_cast<float>(r), static_cast<float>(c), "█");
+        g.At(static_cast<float>(r), static_cast<float>(c), "█");
         g.TrailPush(static_cast<float>(r), static_cast<float>(c));
       }
     }
@@ -104,16 +103,16 @@ void CrossStrike(Game& g) {
 void EraseMarkers(Game& g, int o, int lr, int lc) {
   const float r = static_cast<float>(lr), c = static_cast<float>(lc);
   if (o == 0) {
-    At(g, r - 3, c, "  ");
-    At(g, r + 3, c, "  ");
+    g.At(r - 3, c, "  ");
+    g.At(r + 3, c, "  ");
     g.Color(0);
-    At(g, 20, c, "==");
+    g.At(20, c, "==");
   } else {
-    At(g, r, c - 3.5f, "    ");
-    At(g, r, c + 2.5f, "    ");
+    g.At(r, c - 3.5f, "    ");
+    g.At(r, c + 2.5f, "    ");
     g.Color(0);
-    At(g, 20, c + 2.5f, "====");
-    At(g, 20, c - 3.5f, "====");
+    g.At(20, c + 2.5f, "====");
+    g.At(20, c - 3.5f, "====");
   }
 }
 
@@ -121,11 +120,11 @@ void EraseMarkers(Game& g, int o, int lr, int lc) {
 // puts blanks left and right of it.
 void DrawMarkers(Game& g, int o, float r, float c) {
   if (o == 0) {
-    At(g, r - 3, c, "▼");
-    At(g, r + 3, c, "▲");
+    g.At(r - 3, c, "▼");
+    g.At(r + 3, c, "▲");
   } else {
-    At(g, r, c - 3, " ");
-    At(g, r, c + 3, " ");
+    g.At(r, c - 3, " ");
+    g.At(r, c + 3, " ");
   }
 }
 
@@ -153,13 +152,13 @@ void LineStrike(Game& g) {
   g.Color(3);
   if (go[2] == 0) {
     for (int r = 4; r <= 29; ++r) {
-      At(g, static_cast<float>(r), static_cast<float>(go[5]), "█");
+      g.At(static_cast<float>(r), static_cast<float>(go[5]), "█");
       g.TrailPush(static_cast<float>(r), static_cast<float>(go[5]));
       g.Panboss(r, go[5]);
     }
   } else {
     for (int c = 0; c <= 28; ++c) {
-      At(g, static_cast<float>(go[4]), static_cast<float>(c), "█");
+      g.At(static_cast<float>(go[4]), static_cast<float>(c), "█");
       g.TrailPush(static_cast<float>(go[4]), static_cast<float>(c));
       g.Panboss(go[4], c);
     }

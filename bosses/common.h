@@ -1,9 +1,9 @@
 // What bosses 1 and 2 share besides the framework routines of Game: the box
-// they keep to, the direction quadrant of their speed draws, and the wander.
+// they keep to, the direction quadrant of their speed draws, the wander, and
+// truncation to a cell.
 #pragma once
 
-#include <string_view>
-
+#include "console/numbers.h"
 #include "game/game.h"
 
 namespace game::bosses {
@@ -22,10 +22,8 @@ inline void Quadrant(int q, float& vx, float& vy) {
   if (q % 2 != 0) vy = -vy;
 }
 
-inline void At(Game& g, float row, float col, std::string_view text) {
-  g.Setpos(row, col);
-  g.Put(text);
-}
+// Truncation toward zero of a row or column worked out in double precision.
+inline int Trunc(double v) { return con::TruncToInt(v); }
 
 // One frame of a wander: turns with a chance of 1/(5 - frames since the last
 // turn), always when the next position would leave the box, and stops with a

@@ -13,7 +13,6 @@
 
 namespace game {
 
-using bosses::At;
 
 void Game::AttackReset(int which) {
   int* what[3] = {&Bwhat1, &Bwhat2, &Bwhat3};
@@ -33,7 +32,7 @@ void Game::BossDrops(float bx, float by) {
     // No absolute value on the columns: a drop anywhere to the boss's right
     // counts, as does one up to two cells to its left.
     if (std::fabs(bx - static_cast<float>(row)) < 2 && by - static_cast<float>(col) <= 2) {
-      At(*this, static_cast<float>(row), static_cast<float>(col), row == 20 ? "===" : "   ");
+      At(static_cast<float>(row), static_cast<float>(col), row == 20 ? "===" : "   ");
       drop[0] = drop[1] = -1;
       Bblo -= 2 * Lv + 8;
       Exp += 2;
@@ -45,7 +44,7 @@ namespace {
 
 // Blanks one queued cell, mending the ground line when it lies on it.
 void BlankCell(Game& g, int k) {
-  At(g, g.Bway[k][0], g.Bway[k][1], g.Bway[k][0] == 20.0f ? "==" : "  ");
+  g.At(g.Bway[k][0], g.Bway[k][1], g.Bway[k][0] == 20.0f ? "==" : "  ");
 }
 
 // Cells blanked at once when the queue is full of pending cells.
@@ -119,25 +118,25 @@ void DrawBoss1(Game& g) {
   const float x = g.Bx1, y = g.By1;
   if (g.Bwhat1 == 5) {
     g.Color(5);
-    At(g, x, y, "█");
+    g.At(x, y, "█");
   } else if (g.Bwhat1 == 4 && g.Bgo1[1] >= 7 && g.Bgo1[1] <= 10) {
     // Taking aim: a crosshair on the locked cell instead of the body.
     const float r = static_cast<float>(g.Bgo1[5]), c = static_cast<float>(g.Bgo1[6]);
     g.Color(4);
-    At(g, r - 1, c, "︻");
-    At(g, r, c - 1, "【");
-    At(g, r, c + 1, "】");
-    At(g, r + 1, c, "︼");
+    g.At(r - 1, c, "︻");
+    g.At(r, c - 1, "【");
+    g.At(r, c + 1, "】");
+    g.At(r + 1, c, "︼");
   } else {
     const int tell = TellColour(g);
     g.Color(0);
-    At(g, x - 1, y - 0.5f, "●●");
+    g.At(x - 1, y - 0.5f, "●●");
     g.Color(tell);
     if (g.Bwhat1 == 4)
-      At(g, x, y - 0.5f, "██(");  // the arm is raised for the lightning
+      g.At(x, y - 0.5f, "██(");  // the arm is raised for the lightning
     else
-      At(g, x, y - 1, ")██(");
-    At(g, x + 1, y - 0.5f, "……");
+      g.At(x, y - 1, ")██(");
+    g.At(x + 1, y - 0.5f, "……");
   }
   g.Color(0);
 }
@@ -151,15 +150,15 @@ struct Run {
 // Blanks the body of a boss at (x, y), then draws the ground line again under
 // a boss that stands on or next to it.
 void EraseBody(Game& g, float x, float y, std::initializer_list<Run> runs, const char* ground) {
-  for (const Run& r : runs) At(g, x + r.dr, y + r.dc, std::string(static_cast<size_t>(r.width), ' '));
+  for (const Run& r : runs) g.At(x + r.dr, y + r.dc, std::string(static_cast<size_t>(r.width), ' '));
   g.Color(0);
-  if (std::abs(con::ti(x) - 20) <= 1) At(g, 20, y - 1, ground);
+  if (std::abs(con::ti(x) - 20) <= 1) g.At(20, y - 1, ground);
 }
 
 void EraseBoss1(Game& g) {
   const float x = g.Bx1, y = g.By1;
   if (g.Bwhat1 == 5) {
-    At(g, x, y, con::ti(x) == 20 ? "==" : "  ");
+    g.At(x, y, con::ti(x) == 20 ? "==" : "  ");
     return;
   }
   EraseBody(g, x, y, {{-1, -0.5f, 4}, {0, -1, 6}, {1, -0.5f, 4}}, "======");
@@ -168,16 +167,16 @@ void EraseBoss1(Game& g) {
 void DrawBoss2(Game& g) {
   const float x = g.Bx2, y = g.By2;
   g.Color(0);
-  At(g, x - 1, y - 1, "\\ ");
+  g.At(x - 1, y - 1, "\\ ");
   g.Put("●");
   g.Color(3);
-  At(g, x, y - 1, "◥");
+  g.At(x, y - 1, "◥");
   g.Color(5);
   g.Put("JJJ");
   g.Color(0);
   g.Put(">");
   g.Color(3);
-  At(g, x + 1, y - 1, "◢█◣");
+  g.At(x + 1, y - 1, "◢█◣");
   g.Color(0);
 }
 
@@ -189,14 +188,14 @@ void DrawBoss3(Game& g) {
   const int head = g.Bwhat3 == 6 ? 3 : g.Bwhat3 == 11 ? 5 : 2;
   g.Color(head);
   if (g.Bwhat3 == 11) {
-    At(g, x - 1, y - 0.5f, " ●-");
-    At(g, x, y, "/");
+    g.At(x - 1, y - 0.5f, " ●-");
+    g.At(x, y, "/");
   } else {
-    At(g, x - 1, y - 0.5f, "●-");
-    At(g, x, y, "┃");
+    g.At(x - 1, y - 0.5f, "●-");
+    g.At(x, y, "┃");
   }
   g.Color(0);
-  At(g, x + 1, y - 1, "●●●");
+  g.At(x + 1, y - 1, "●●●");
   g.Color(0);
 }
 

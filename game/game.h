@@ -219,6 +219,11 @@ class Game {
   void Setpos(float row, float col) { con.Setpos(row, col); }
   void Color(int i) { con.Color(i); }
   void Put(std::string_view s) { con.Put(s); }
+  // Cursor to (row, col), then the text.
+  void At(float row, float col, std::string_view s) {
+    Setpos(row, col);
+    Put(s);
+  }
   void Put(int v) { con.Put(v); }
   void PutF1(double v) { con.PutF1(v); }
   void Cls() { con.Cls(); }

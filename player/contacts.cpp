@@ -10,9 +10,7 @@ namespace game {
 
 namespace {
 
-using Point = Spot;
-
-float Diamond(float ro, float co, Point p) { return std::fabs(ro - p.row) + std::fabs(co - p.col); }
+float Diamond(float ro, float co, Spot p) { return std::fabs(ro - p.row) + std::fabs(co - p.col); }
 
 void PickupEffect(Game& g, int kind) {
   switch (kind) {
@@ -115,12 +113,12 @@ void Game::ContactPoints(Spot pts[3]) const {
 void Game::Pan(int cls, float ro, float co, int i) {
   Obj& o = B[i];
 
-  Point pts[3];
+  Spot pts[3];
   ContactPoints(pts);
 
   // Collection: orbs within 1.5, pickups within 2.5.
   if (cls == -1 || cls == -2) {
-    for (const Point& p : pts) {
+    for (const Spot& p : pts) {
       const float d = Diamond(ro, co, p);
       if (cls == -1 && d < 1.5f) {
         if (o.kind == -10) Exp += 2;
@@ -147,7 +145,7 @@ void Game::Pan(int cls, float ro, float co, int i) {
     Killb = 20;
     Kill = 1;
   };
-  for (const Point& p : pts) {
+  for (const Spot& p : pts) {
     const float d = Diamond(ro, co, p);
     if (storm && d < 2.5f) {
       if (o.kind <= 97) Exp += 2;

@@ -52,35 +52,31 @@ constexpr std::string_view kBlank2 = "  ", kBlank3 = "   ", kBlank4 = "    ";
 }  // namespace
 
 void Game::MapPlayer(int type, int k) {
-  auto at = [this](float row, float col, std::string_view text) {
-    Setpos(row, col);
-    Put(text);
-  };
   const Posture posture = PostureOf(X, Upt);
 
   if (type == -1) {
     switch (posture) {
       case Posture::OnTop:
-        at(X - 1, Y, kBlank2);
-        at(X, Y - 1, kBlank3);
-        at(X + 1, Y - 1, kBlank3);
+        At(X - 1, Y, kBlank2);
+        At(X, Y - 1, kBlank3);
+        At(X + 1, Y - 1, kBlank3);
         break;
       case Posture::Underneath:
-        at(X + 1, Y, kBlank2);
-        at(X, Y - 1, kBlank3);
-        at(X - 1, Y - 1, kBlank4);
+        At(X + 1, Y, kBlank2);
+        At(X, Y - 1, kBlank3);
+        At(X - 1, Y - 1, kBlank4);
         break;
       case Posture::LowAir:
-        at(X, Y - 1, kBlank4);
-        at(X - 1, Y - 0.5f, kBlank3);
+        At(X, Y - 1, kBlank4);
+        At(X - 1, Y - 0.5f, kBlank3);
         break;
       case Posture::Hovering:
-        at(X, Y - 1, kBlank4);
-        at(X + 1, Y - 1.5f, kBlank4);
+        At(X, Y - 1, kBlank4);
+        At(X + 1, Y - 1.5f, kBlank4);
         break;
       case Posture::HighAir:
-        at(X, Y - 1, kBlank4);
-        at(X + 1, Y - 0.5f, kBlank3);
+        At(X, Y - 1, kBlank4);
+        At(X + 1, Y - 0.5f, kBlank3);
         break;
       case Posture::None:
         break;
@@ -89,35 +85,35 @@ void Game::MapPlayer(int type, int k) {
     // The auras are erased whatever the row, and each one that may reach the
     // ground line writes its stretch of the line back.
     if (Thun > 0) {
-      at(X - 2, Y - 1, kBlank4);
-      at(X + 2, Y - 1, kBlank4);
-      at(X, Y + 2, kBlank2);
-      at(X, Y - 2.5f, kBlank2);
-      at(X - 1, Y + 1, kBlank2);
-      at(X + 1, Y + 1, kBlank2);
-      at(X - 1, Y - 2, kBlank2);
-      at(X + 1, Y - 2, kBlank2);
-      at(20, Y - 2.5f, "============");
+      At(X - 2, Y - 1, kBlank4);
+      At(X + 2, Y - 1, kBlank4);
+      At(X, Y + 2, kBlank2);
+      At(X, Y - 2.5f, kBlank2);
+      At(X - 1, Y + 1, kBlank2);
+      At(X + 1, Y + 1, kBlank2);
+      At(X - 1, Y - 2, kBlank2);
+      At(X + 1, Y - 2, kBlank2);
+      At(20, Y - 2.5f, "============");
     }
     if (Wind != 0) {
-      at(X + 1, Y - 5, "        ");
-      at(X, Y - 5, "        ");
-      at(X - 1, Y - 5, "        ");
-      at(20, Y - 5, "========");
+      At(X + 1, Y - 5, "        ");
+      At(X, Y - 5, "        ");
+      At(X - 1, Y - 5, "        ");
+      At(20, Y - 5, "========");
     }
     if (Water != 0) {
-      at(X, Y - 4, "       ");
-      at(X + 2, Y - 3.5f, "     ");
-      at(X - 2, Y - 3.5f, "     ");
-      at(X + 1, Y - 3.5f, "     ");
-      at(X - 1, Y - 3.5f, "     ");
-      at(20, Y - 5, "========");
+      At(X, Y - 4, "       ");
+      At(X + 2, Y - 3.5f, "     ");
+      At(X - 2, Y - 3.5f, "     ");
+      At(X + 1, Y - 3.5f, "     ");
+      At(X - 1, Y - 3.5f, "     ");
+      At(20, Y - 5, "========");
     }
     if (Fire != 0) {
-      at(X, Y + 1, kBlank2);
-      at(X + 1, Y, kBlank2);
-      at(X - 1, Y - 1, kBlank2);
-      at(20, Y - 1, "======");
+      At(X, Y + 1, kBlank2);
+      At(X + 1, Y, kBlank2);
+      At(X - 1, Y - 1, kBlank2);
+      At(20, Y - 1, "======");
     }
     return;
   }
@@ -140,29 +136,29 @@ void Game::MapPlayer(int type, int k) {
   switch (posture) {
     case Posture::OnTop: {
       constexpr std::string_view legs[3] = {"┛╲", "┦ ", "╯>"};
-      at(X - 1, Y, "●");
-      at(X, Y - 1, "━/");
-      at(X + 1, Y - 1, legs[leg]);
+      At(X - 1, Y, "●");
+      At(X, Y - 1, "━/");
+      At(X + 1, Y - 1, legs[leg]);
       break;
     }
     case Posture::Underneath: {
       constexpr std::string_view legs[3] = {"┓╱", "┪ ", "╮>"};
-      at(X + 1, Y, "●");
-      at(X, Y - 1, "━\\");
-      at(X - 1, Y - 1, legs[leg]);
+      At(X + 1, Y, "●");
+      At(X, Y - 1, "━\\");
+      At(X - 1, Y - 1, legs[leg]);
       break;
     }
     case Posture::LowAir:
-      at(X, Y - 1, "━ ●");
-      at(X - 1, Y - 0.5f, "│>");
+      At(X, Y - 1, "━ ●");
+      At(X - 1, Y - 0.5f, "│>");
       break;
     case Posture::Hovering:
-      at(X, Y - 1, "━ ●");
-      at(X + 1, Y - 1.5f, "╱ >");
+      At(X, Y - 1, "━ ●");
+      At(X + 1, Y - 1.5f, "╱ >");
       break;
     case Posture::HighAir:
-      at(X, Y - 1, "━ ●");
-      at(X + 1, Y - 0.5f, "│>");
+      At(X, Y - 1, "━ ●");
+      At(X + 1, Y - 0.5f, "│>");
       break;
     case Posture::None:
       break;
@@ -170,14 +166,14 @@ void Game::MapPlayer(int type, int k) {
 
   if (Thun > 0) {
     // A box around the runner, in the runner's colour.
-    at(X - 2, Y - 1, "▄▄");
-    at(X + 2, Y - 1, "▄▄");
-    at(X, Y + 2, "▌");
-    at(X, Y - 2.5f, "▌");
-    at(X - 1, Y + 1, "█");
-    at(X + 1, Y + 1, "█");
-    at(X - 1, Y - 2, "█");
-    at(X + 1, Y - 2, "█");
+    At(X - 2, Y - 1, "▄▄");
+    At(X + 2, Y - 1, "▄▄");
+    At(X, Y + 2, "▌");
+    At(X, Y - 2.5f, "▌");
+    At(X - 1, Y + 1, "█");
+    At(X + 1, Y + 1, "█");
+    At(X - 1, Y - 2, "█");
+    At(X + 1, Y - 2, "█");
   }
   if (Magne > 0 && T % 7 <= 1) {
     // Flashes two frames in seven; it has no erase, the runner covers it.
@@ -189,35 +185,35 @@ void Game::MapPlayer(int type, int k) {
     // Drawn down to Wind 2 only: the last frame of the power shows no streaks.
     Color(T % 6 <= 1 ? 1 : 0);
     const auto& rows = kStreaks[StreakFrame(T)];
-    at(X + 1, Y - 5, rows[0]);
-    at(X, Y - 5, rows[1]);
-    at(X - 1, Y - 5, rows[2]);
+    At(X + 1, Y - 5, rows[0]);
+    At(X, Y - 5, rows[1]);
+    At(X - 1, Y - 5, rows[2]);
   }
   if (Water != 0) {
     Color(1);
     const int m = T % 20;
     if (m <= 4) {
-      at(X + 2, Y - 3, "■");
-      at(X + 1, Y - 3.5f, "■");
-      at(X - 1, Y - 2.5f, "■");
-      at(X - 2, Y - 3, "■");
+      At(X + 2, Y - 3, "■");
+      At(X + 1, Y - 3.5f, "■");
+      At(X - 1, Y - 2.5f, "■");
+      At(X - 2, Y - 3, "■");
     } else if (m >= 10 && m <= 14) {
-      at(X + 2, Y - 3.5f, "■");
-      at(X + 1, Y - 3, "■");
-      at(X - 1, Y - 3.5f, "■");
-      at(X - 2, Y - 3, "■");
+      At(X + 2, Y - 3.5f, "■");
+      At(X + 1, Y - 3, "■");
+      At(X - 1, Y - 3.5f, "■");
+      At(X - 2, Y - 3, "■");
     } else {
-      at(X + 2, Y - 3, "■");
-      at(X, Y - 4, "■■");
-      at(X - 2, Y - 3, "■");
+      At(X + 2, Y - 3, "■");
+      At(X, Y - 4, "■■");
+      At(X - 2, Y - 3, "■");
     }
   }
   if (Fire != 0) {
     // One orb per dart charge.
     Color(T % 6 <= 2 ? 4 : 5);
-    if (Fir > 0) at(X, Y + 1, "●");
-    if (Fir > 1) at(X + 1, Y, "●");
-    if (Fir > 2) at(X - 1, Y - 1, "●");
+    if (Fir > 0) At(X, Y + 1, "●");
+    if (Fir > 1) At(X + 1, Y, "●");
+    if (Fir > 2) At(X - 1, Y - 1, "●");
   }
 }
 
