@@ -36,7 +36,7 @@ class Console::LineBuf : public std::streambuf {
     if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
     line_.clear();
     for (;;) {
-      c_.backend_.Present(c_.screen_);
+      c_.Present();
       int k = c_.backend_.ReadKey();
       if (k == kEndOfInput || k == kCtrlD) break;
       if (k == kEnter || k == kNewline) {
@@ -55,7 +55,7 @@ class Console::LineBuf : public std::streambuf {
       line_ += static_cast<char>(k);
       c_.screen_.Write(std::string_view(&line_.back(), 1));
     }
-    c_.backend_.Present(c_.screen_);
+    c_.Present();
     if (line_.empty()) return traits_type::eof();
     setg(line_.data(), line_.data(), line_.data() + line_.size());
     return traits_type::to_int_type(*gptr());
@@ -130,23 +130,28 @@ void Console::ColorCommand(std::string_view xy) {
 void Console::Pause() {
   // The console's own prompt; the game erases 27 columns where it stood.
   screen_.Write("请按任意键继续. . .");
-  backend_.Present(screen_);
+  Present();
   backend_.WaitAnyKey();
 }
 
-void Console::Sleep(int ms) {
+void Console::Present() {
   backend_.Present(screen_);
+  screen_.ClearDirty();
+}
+
+void Console::Sleep(int ms) {
+  Present();
   backend_.Sleep(ms);
 }
 
 int Console::Getch() {
-  backend_.Present(screen_);
+  Present();
   return backend_.ReadKey();
 }
 
 std::string Console::ReadLine() {
   std::string line;
-  backend_.Present(screen_);
+  Present();
   for (;;) {
     int k = backend_.ReadKey();
     if (k == kEndOfInput || k == kCtrlD || k == kEnter || k == kNewline) break;

@@ -91,6 +91,8 @@ class Console {
  private:
   class LineBuf;
   void EraseBack();  // backspace echo: blanks the cell left of the cursor
+  // Hands the screen to the backend; what changes next is tracked afresh.
+  void Present();
   Backend& backend_;
   ConsoleObserver* observer_ = nullptr;
   Screen screen_;

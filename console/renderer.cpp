@@ -17,18 +17,6 @@ int AnsiColour(int nibble) { return (nibble & 0b1010) | (nibble & 1) << 2 | (nib
 int FgCode(int nibble) { return (nibble & 8 ? 90 : 30) + (AnsiColour(nibble) & 7); }
 int BgCode(int nibble) { return (nibble & 8 ? 100 : 40) + (AnsiColour(nibble) & 7); }
 
-void AppendInt(int v, std::string& out) {
-  char digits[12];
-  int n = 0;
-  unsigned u = v < 0 ? 0u - static_cast<unsigned>(v) : static_cast<unsigned>(v);
-  do {
-    digits[n++] = static_cast<char>('0' + u % 10);
-    u /= 10;
-  } while (u != 0);
-  if (v < 0) out += '-';
-  while (n > 0) out += digits[--n];
-}
-
 int Digits(int v) { return v >= 100 ? 3 : v >= 10 ? 2 : 1; }
 
 // A cell that no screen cell equals: marks a terminal cell as unknown.
@@ -47,6 +35,55 @@ bool LooksSame(const Cell& a, const Cell& b) {
 
 }  // namespace
 
+// Gathers a frame's bytes in a fixed buffer and moves them to the output
+// string in a few large appends: a byte costs one store instead of a
+// string's length and capacity bookkeeping. Callers make room first.
+struct Renderer::Sink {
+  // Enough for one grid row, the most any caller asks room for: each cell a
+  // move (14), a colour (10) and a glyph (7), plus a line erase.
+  static constexpr size_t kRowBytes = kCols * 31 + 32;
+
+  explicit Sink(std::string& o) : out(o) {}
+  ~Sink() { Flush(); }
+  Sink(const Sink&) = delete;
+  Sink& operator=(const Sink&) = delete;
+
+  void Room(size_t n) {
+    if (static_cast<size_t>(buf + sizeof buf - p) < n) Flush();
+  }
+  void Flush() {
+    out.append(buf, static_cast<size_t>(p - buf));
+    p = buf;
+  }
+  // Bytes written so far, flushed or not.
+  size_t Size() const { return out.size() + static_cast<size_t>(p - buf); }
+
+  void Put(char c) { *p++ = c; }
+  void Put(const char* s, size_t n) {
+    std::memcpy(p, s, n);
+    p += n;
+  }
+  template <size_t N>
+  void Put(const char (&s)[N]) {
+    Put(s, N - 1);
+  }
+  void Int(int v) {
+    char digits[12];
+    int n = 0;
+    unsigned u = v < 0 ? 0u - static_cast<unsigned>(v) : static_cast<unsigned>(v);
+    do {
+      digits[n++] = static_cast<char>('0' + u % 10);
+      u /= 10;
+    } while (u != 0);
+    if (v < 0) *p++ = '-';
+    while (n > 0) *p++ = digits[--n];
+  }
+
+  std::string& out;
+  char buf[2 * kRowBytes];
+  char* p = buf;
+};
+
 Renderer::Renderer() {
   for (auto& row : shown_) row.fill(kUnknown);
 }
@@ -54,6 +91,7 @@ Renderer::Renderer() {
 void Renderer::SetWideAmbiguous(bool wide) {
   wide_ = wide;
   valid_ = false;
+  glyphs_.fill(GlyphBytes{});
 }
 
 void Renderer::SetOrigin(int top, int left) {
@@ -63,50 +101,71 @@ void Renderer::SetOrigin(int top, int left) {
 }
 
 void Renderer::AppendSgr(uint8_t attr, std::string& out) {
-  out += "\x1b[";
-  AppendInt(FgCode(attr & 15), out);
-  out += ';';
-  AppendInt(BgCode(attr >> 4), out);
-  out += 'm';
+  Sink sink(out);
+  sink.Put("\x1b[");
+  sink.Int(FgCode(attr & 15));
+  sink.Put(';');
+  sink.Int(BgCode(attr >> 4));
+  sink.Put('m');
 }
 
 void Renderer::AppendGlyph(const Cell& cell, std::string& out) const {
-  if (cell.cont) {
-    out += ' ';  // a right half without its glyph: only its blank is left
-    return;
-  }
-  AppendUtf8(out, cell.ch);
-  if (cell.wide && TerminalColumns(cell.ch, wide_) == 1) AppendUtf8(out, NarrowPartner(cell.ch));
+  Sink sink(out);
+  PutGlyph(cell, sink);
 }
 
-void Renderer::SetColour(const Cell& cell, std::string& out) {
+void Renderer::PutGlyph(const Cell& cell, Sink& out) const {
+  if (cell.cont) {
+    out.Put(' ');  // a right half without its glyph: only its blank is left
+    return;
+  }
+  if (cell.ch < 0x80) {
+    out.Put(static_cast<char>(cell.ch));
+    return;
+  }
+  // A game draws the same few dozen glyphs over and over: their bytes are
+  // worked out once (width lookup, UTF-8, the partner of a narrow-drawn one).
+  GlyphBytes& g = glyphs_[(cell.ch ^ cell.ch >> 8) % glyphs_.size()];
+  if (g.ch != cell.ch || g.wide != cell.wide) {
+    std::string bytes;
+    AppendUtf8(bytes, cell.ch);
+    if (cell.wide && TerminalColumns(cell.ch, wide_) == 1) AppendUtf8(bytes, NarrowPartner(cell.ch));
+    g.ch = cell.ch;
+    g.wide = cell.wide;
+    g.size = static_cast<uint8_t>(bytes.size());
+    std::memcpy(g.bytes, bytes.data(), bytes.size());
+  }
+  out.Put(g.bytes, g.size);
+}
+
+void Renderer::SetColour(const Cell& cell, Sink& out) {
   int fg = cell.attr & 15, bg = cell.attr >> 4;
   if (Blank(cell) && fg_ >= 0) fg = fg_;  // a blank's foreground is never seen
   if (fg == fg_ && bg == bg_) return;
-  out += "\x1b[";
-  if (fg != fg_) AppendInt(FgCode(fg), out);
-  if (fg != fg_ && bg != bg_) out += ';';
-  if (bg != bg_) AppendInt(BgCode(bg), out);
-  out += 'm';
+  out.Put("\x1b[");
+  if (fg != fg_) out.Int(FgCode(fg));
+  if (fg != fg_ && bg != bg_) out.Put(';');
+  if (bg != bg_) out.Int(BgCode(bg));
+  out.Put('m');
   fg_ = fg;
   bg_ = bg;
 }
 
 namespace {
 
-// "CSI n X", with n left out when it is 1.
-void AppendRelative(int n, char final, std::string& out) {
-  out += "\x1b[";
-  if (n > 1) AppendInt(n, out);
-  out += final;
-}
-
 // Bytes of "CSI n X" (n left out when it is 1).
 int RelativeCost(int n) { return n > 1 ? 3 + Digits(n) : 3; }
 
 }  // namespace
 
-void Renderer::MoveTo(const Screen& screen, int line, int col, std::string& out) {
+// "CSI n X", with n left out when it is 1.
+void Renderer::PutRelative(int n, char final, Sink& out) {
+  out.Put("\x1b[");
+  if (n > 1) out.Int(n);
+  out.Put(final);
+}
+
+void Renderer::MoveTo(const Screen& screen, int line, int col, Sink& out) {
   if (cur_line_ == line && cur_col_ == col) return;
   // The cheapest of: an absolute move; a vertical move (IND for one line
   // down, which cannot scroll since the target row exists) followed by a
@@ -156,32 +215,32 @@ void Renderer::MoveTo(const Screen& screen, int line, int col, std::string& out)
     cost = v_cost + h_cost;
   }
   if (cost >= abs_cost) {
-    out += "\x1b[";
-    AppendInt(top_ + line + 1, out);
-    out += ';';
-    AppendInt(left_ + col + 1, out);
-    out += 'H';
+    out.Put("\x1b[");
+    out.Int(top_ + line + 1);
+    out.Put(';');
+    out.Int(left_ + col + 1);
+    out.Put('H');
   } else {
-    if (v == V::Ind) out += "\x1b" "D";
-    if (v == V::Csi) AppendRelative(std::abs(line - cur_line_), line > cur_line_ ? 'B' : 'A', out);
+    if (v == V::Ind) out.Put("\x1b" "D");
+    if (v == V::Csi) PutRelative(std::abs(line - cur_line_), line > cur_line_ ? 'B' : 'A', out);
     switch (h) {
       case H::None:
         break;
       case H::Backspace:
-        out.append(static_cast<size_t>(cur_col_ - col), '\b');
+        for (int c = col; c < cur_col_; ++c) out.Put('\b');
         break;
       case H::Resend:
-        for (int c = cur_col_; c < col; ++c) out += static_cast<char>(screen.At(line, c).ch);
+        for (int c = cur_col_; c < col; ++c) out.Put(static_cast<char>(screen.At(line, c).ch));
         break;
       case H::Right:
-        AppendRelative(col - cur_col_, 'C', out);
+        PutRelative(col - cur_col_, 'C', out);
         break;
       case H::Left:
-        AppendRelative(cur_col_ - col, 'D', out);
+        PutRelative(cur_col_ - col, 'D', out);
         break;
       case H::Return:
-        out += '\r';
-        if (left_ + col > 0) AppendRelative(left_ + col, 'C', out);
+        out.Put('\r');
+        if (left_ + col > 0) PutRelative(left_ + col, 'C', out);
         break;
     }
   }
@@ -189,7 +248,7 @@ void Renderer::MoveTo(const Screen& screen, int line, int col, std::string& out)
   cur_col_ = col;
 }
 
-void Renderer::EraseLineIfCheaper(const Screen& screen, int line, std::string& out) {
+void Renderer::EraseLineIfCheaper(const Screen& screen, int line, Sink& out) {
   auto& shown = shown_[line];
   // Blanks that must change, by background, and the other cells that are
   // right already and would have to be sent again after an erase.
@@ -219,14 +278,14 @@ void Renderer::EraseLineIfCheaper(const Screen& screen, int line, std::string& o
   const Cell blank{U' ', static_cast<uint8_t>(bg << 4 | (fg_ >= 0 ? fg_ : 7)), false, false};
   SetColour(blank, out);
   // ECH fills with the current background and leaves the cursor in place.
-  out += "\x1b[";
-  AppendInt(kCols, out);
-  out += 'X';
+  out.Put("\x1b[");
+  out.Int(kCols);
+  out.Put('X');
   const Cell erased{U' ', static_cast<uint8_t>(bg << 4 | fg_), false, false};
   shown.fill(erased);
 }
 
-void Renderer::Clear(const Screen& screen, std::string& out) {
+void Renderer::Clear(const Screen& screen, Sink& out) {
   // Most blanks share one background (black, or the grey of a banner
   // screen): clearing in it leaves only the other cells to send. The
   // terminal fills cleared cells with the current background.
@@ -235,9 +294,9 @@ void Renderer::Clear(const Screen& screen, std::string& out) {
     for (int col = 0; col < kCols; ++col)
       if (Blank(screen.At(line, col))) ++blanks[screen.At(line, col).attr >> 4];
   const int bg = static_cast<int>(std::max_element(blanks.begin(), blanks.end()) - blanks.begin());
-  out += "\x1b[0;";
-  AppendInt(BgCode(bg), out);
-  out += "m\x1b[2J";
+  out.Put("\x1b[0;");
+  out.Int(BgCode(bg));
+  out.Put("m\x1b[2J");
   const Cell blank{U' ', static_cast<uint8_t>(bg << 4 | 7), false, false};
   for (auto& row : shown_) row.fill(blank);
   fg_ = -1;  // the terminal's default, which no cell asks for
@@ -245,22 +304,24 @@ void Renderer::Clear(const Screen& screen, std::string& out) {
   cur_line_ = cur_col_ = -1;
 }
 
-void Renderer::PlaceCursor(const Screen& screen, std::string& out) {
+void Renderer::PlaceCursor(const Screen& screen, Sink& out) {
   if (cursor_visible_) {
     // Past the last cell the console keeps the cursor on the last line.
     MoveTo(screen, std::min(screen.CursorLine(), kLines - 1), screen.CursorCol(), out);
-    if (cursor_shown_ != 1) out += "\x1b[?25h";
+    if (cursor_shown_ != 1) out.Put("\x1b[?25h");
     cursor_shown_ = 1;
   } else if (cursor_shown_ != 0) {
-    out += "\x1b[?25l";
+    out.Put("\x1b[?25l");
     cursor_shown_ = 0;
   }
 }
 
-void Renderer::Frame(const Screen& screen, std::string& out) {
-  const size_t start = out.size();
-  out += "\x1b[?2026h";
-  const size_t body = out.size();
+void Renderer::Frame(const Screen& screen, std::string& out_string) {
+  const size_t start = out_string.size();
+  Sink out(out_string);
+  out.Room(Sink::kRowBytes);
+  out.Put("\x1b[?2026h");
+  const size_t body = out.Size();
   const bool wiped = !valid_ || screen.Wipes() != wipes_seen_;
   wipes_seen_ = screen.Wipes();
   // Rows the screen has not changed since the frame last shown need no look,
@@ -270,48 +331,59 @@ void Renderer::Frame(const Screen& screen, std::string& out) {
     Clear(screen, out);
     valid_ = true;
   }
+  // The screen keeps which columns changed since it was last presented; when
+  // that was the frame shown here, only those need a look.
+  const bool dirty_only = !every_row && !wiped && screen.DirtySince() == seen_version_;
   for (int line = 0; line < kLines; ++line) {
     if (!every_row && screen.RowVersion(line) <= seen_version_) continue;
     auto& shown = shown_[line];
+    out.Room(Sink::kRowBytes);
     if (wiped) EraseLineIfCheaper(screen, line, out);
     const Cell* row = &screen.At(line, 0);
-    // Rewritten with the same cells (the status lines, every frame).
-    if (std::memcmp(row, shown.data(), sizeof shown) == 0) continue;
-    for (int col = 0; col < kCols;) {
+    uint64_t columns = screen.DirtyColumns(line);
+    if (!dirty_only) {
+      // Rewritten with the same cells (the status lines, every frame).
+      if (std::memcmp(row, shown.data(), sizeof shown) == 0) continue;
+      columns = ~uint64_t{0} >> (64 - kCols);
+    }
+    for (int next = 0; columns != 0;) {  // `next`: the first column not yet dealt with
+      int col = std::countr_zero(columns);
+      columns &= columns - 1;
+      if (col < next || Bits(row[col]) == Bits(shown[col])) continue;
+      // A glyph's right half that differs is dealt with from its left half.
+      if (row[col].cont && col > 0 && row[col - 1].wide) --col;
       const Cell& cell = row[col];
-      int width = cell.wide && col + 1 < kCols ? 2 : 1;
-      if (Bits(cell) == Bits(shown[col]) && (width == 1 || Bits(row[col + 1]) == Bits(shown[col + 1]))) {
-        col += width;
-        continue;
-      }
+      const int width = cell.wide && col + 1 < kCols ? 2 : 1;
+      next = col + width;
       const bool changed = !LooksSame(cell, shown[col]) ||
                            (width == 2 && row[col + 1] != shown[col + 1]);
       if (!changed) {
         // A blank that only looks the same is taken as it is, so that the
         // row compares as bytes next time.
         shown[col] = cell;
-      } else {
-        MoveTo(screen, line, col, out);
-        SetColour(cell, out);
-        AppendGlyph(cell, out);
-        shown[col] = cell;
-        if (width == 2) shown[col + 1] = screen.At(line, col + 1);
-        cur_col_ = col + width;
-        // After the grid's last column the terminal may hold the cursor in a
-        // pending wrap; the next row starts with an absolute move anyway.
-        if (cur_col_ >= kCols) cur_line_ = cur_col_ = -1;
+        continue;
       }
-      col += width;
+      MoveTo(screen, line, col, out);
+      SetColour(cell, out);
+      PutGlyph(cell, out);
+      shown[col] = cell;
+      if (width == 2) shown[col + 1] = row[col + 1];
+      cur_col_ = next;
+      // After the grid's last column the terminal may hold the cursor in a
+      // pending wrap; the next row starts with an absolute move anyway.
+      if (cur_col_ >= kCols) cur_line_ = cur_col_ = -1;
     }
   }
   seen_id_ = screen.Id();
   seen_version_ = screen.Version();
+  out.Room(Sink::kRowBytes);
   PlaceCursor(screen, out);
-  if (out.size() == body) {
-    out.resize(start);
+  if (out.Size() == body) {
+    out.p = out.buf;
+    out_string.resize(start);
     return;
   }
-  out += "\x1b[?2026l";
+  out.Put("\x1b[?2026l");
 }
 
 void Renderer::Dump(const Screen& screen, std::string& out) const {

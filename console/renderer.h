@@ -55,14 +55,26 @@ class Renderer {
   void AppendGlyph(const Cell& cell, std::string& out) const;
 
  private:
-  void MoveTo(const Screen& screen, int line, int col, std::string& out);
-  void SetColour(const Cell& cell, std::string& out);
+  struct Sink;
+  void MoveTo(const Screen& screen, int line, int col, Sink& out);
+  static void PutRelative(int n, char final, Sink& out);
+  void SetColour(const Cell& cell, Sink& out);
+  void PutGlyph(const Cell& cell, Sink& out) const;
   // Erases the whole line to one background with a single ECH when that costs
   // fewer bytes than sending its changed blanks one by one. Only worth
   // looking for after "cls" or a "color XY", which change every cell.
-  void EraseLineIfCheaper(const Screen& screen, int line, std::string& out);
-  void Clear(const Screen& screen, std::string& out);
-  void PlaceCursor(const Screen& screen, std::string& out);
+  void EraseLineIfCheaper(const Screen& screen, int line, Sink& out);
+  void Clear(const Screen& screen, Sink& out);
+  void PlaceCursor(const Screen& screen, Sink& out);
+
+  // The terminal bytes of recently drawn non-ASCII glyphs, by code point.
+  struct GlyphBytes {
+    char32_t ch = 0;  // 0: empty (ASCII never comes here)
+    bool wide = false;
+    uint8_t size = 0;
+    char bytes[8] = {};  // at most 4 for the glyph and 3 for a partner
+  };
+  mutable std::array<GlyphBytes, 64> glyphs_{};
 
   std::array<std::array<Cell, kCols>, kLines> shown_{};
   bool valid_ = false;

@@ -23,10 +23,12 @@ void Screen::BlankPartner(int line, int col) {
     Cell& lead = cells_[line][col - 1];
     lead.ch = U' ';
     lead.wide = false;
+    dirty_[line] |= uint64_t{1} << (col - 1);
   } else if (c.wide && col + 1 < kCols) {
     Cell& tail = cells_[line][col + 1];
     tail.ch = U' ';
     tail.cont = false;
+    dirty_[line] |= uint64_t{1} << (col + 1);
   }
 }
 
@@ -41,6 +43,7 @@ void Screen::PutCell(char32_t ch, bool wide) {
   row_version_[line_] = version_;
   BlankPartner(line_, col_);
   if (wide) BlankPartner(line_, col_ + 1);
+  dirty_[line_] |= uint64_t{wide ? 3u : 1u} << col_;
   Cell& c = cells_[line_][col_];
   c = Cell{ch, attr_, wide, false};
   if (wide) cells_[line_][col_ + 1] = Cell{U' ', attr_, false, true};
@@ -54,16 +57,28 @@ void Screen::PutCell(char32_t ch, bool wide) {
 void Screen::Write(std::string_view s) {
   ++version_;
   size_t i = 0;
-  while (i < s.size()) {
-    char32_t ch = DecodeUtf8(s, i);
-    if (ch == U'\n') {
-      if (line_ < kLines) {
+  while (i < s.size() && line_ < kLines) {  // past the last cell all is dropped
+    const auto b = static_cast<unsigned char>(s[i]);
+    if (b == '\n') {
+      ++i;
+      col_ = 0;
+      ++line_;
+    } else if (b < 0x80) {
+      // Most of what a frame writes is ASCII (blanks over the last places
+      // of things, digits): one cell, no decoding, no wrap padding.
+      ++i;
+      row_version_[line_] = version_;
+      BlankPartner(line_, col_);
+      dirty_[line_] |= uint64_t{1} << col_;
+      cells_[line_][col_] = Cell{b, attr_, false, false};
+      if (++col_ == kCols) {
         col_ = 0;
         ++line_;
       }
-      continue;
+    } else {
+      const char32_t ch = DecodeUtf8(s, i);
+      PutCell(ch, ch >= 0x80);  // an overlong form of ASCII stays one column
     }
-    PutCell(ch, ch >= 0x80);
   }
 }
 
@@ -73,6 +88,7 @@ void Screen::Cls() {
   line_ = 0;
   col_ = 0;
   row_version_.fill(++version_);
+  dirty_.fill(kAllColumns);
   ++wipes_;
 }
 
@@ -81,6 +97,7 @@ void Screen::Recolor(uint8_t attr) {
     for (auto& c : row) c.attr = attr;
   attr_ = attr;
   row_version_.fill(++version_);
+  dirty_.fill(kAllColumns);
   ++wipes_;
 }
 

@@ -57,8 +57,20 @@ class Screen {
   uint64_t RowVersion(int line) const { return row_version_[line]; }
   // Tells screens apart (copies keep it: a copy continues the same history).
   uint64_t Id() const { return id_; }
+  // The columns of `line` that changes touched since the last ClearDirty(),
+  // one bit per column (bit 0 is column 0).
+  uint64_t DirtyColumns(int line) const { return dirty_[line]; }
+  // The version at the last ClearDirty(): a presenter that has shown exactly
+  // this version need look at the dirty columns only.
+  uint64_t DirtySince() const { return dirty_since_; }
+  // Called once the screen has been presented.
+  void ClearDirty() {
+    dirty_.fill(0);
+    dirty_since_ = version_;
+  }
 
  private:
+  static constexpr uint64_t kAllColumns = ~uint64_t{0} >> (64 - kCols);
   void PutCell(char32_t ch, bool wide);
   void BlankPartner(int line, int col);
 
@@ -69,6 +81,8 @@ class Screen {
   uint64_t version_ = 0;
   uint64_t wipes_ = 0;
   std::array<uint64_t, kLines> row_version_{};
+  std::array<uint64_t, kLines> dirty_{};
+  uint64_t dirty_since_ = 0;
   uint64_t id_;
 };
 

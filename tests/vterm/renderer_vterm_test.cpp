@@ -172,8 +172,12 @@ void RandomRun(bool wide, int rows, int cols, uint32_t seed) {
         s.Recolor(kAttrs[pick(std::size(kAttrs))]);
       }
     }
+    // The console drops the record of changed columns after each present;
+    // now and then a present is skipped, or the record is dropped without one.
+    if (pick(12) == 0) s.ClearDirty();
     bytes.clear();
     r.Frame(s, bytes);
+    if (pick(5) != 0) s.ClearDirty();
     em.Write(bytes);
     std::string d = Compare(em, s, top, left, wide);
     ASSERT_EQ(d, "") << "after present " << present << (wide ? " (wide)" : " (narrow)");
@@ -297,6 +301,7 @@ TEST(RendererVterm, SkipsOnlyRowsThatCannotDiffer) {
                                                         : s;
     bytes.clear();
     r.Frame(shown, bytes);
+    if (pick(3) != 0) s.ClearDirty();
     em.Write(bytes);
     ASSERT_EQ(Compare(em, shown, 0, 0, false), "") << "after present " << present;
   }
