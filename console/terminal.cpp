@@ -34,7 +34,6 @@ struct SignalShared {
   volatile sig_atomic_t in_fatal = 0;
   volatile sig_atomic_t resumes = 0;  // counts returns from a stop
   int in_fd = STDIN_FILENO, out_fd = STDOUT_FILENO;
-  int wake_read = -1, wake_write = -1;  // self-pipe: wakes the main flow's poll
   struct termios saved {
   }, raw{};
 };
@@ -125,14 +124,6 @@ struct LeaveBytes {
     size += N - 1;
   }
 };
-
-void Wake() {
-  if (g.wake_write >= 0) {
-    char b = 1;
-    ssize_t r = write(g.wake_write, &b, 1);
-    (void)r;
-  }
-}
 
 // Async-signal-safe: reads and drops input until the answer to the device
 // attributes query (CSI ? ... c) has come, or `ms` have passed. Keys the
@@ -238,6 +229,12 @@ struct sigaction g_previous[NSIG];
 bool g_replaced[NSIG];
 // Blocked while a handler runs, so that a second signal cannot cut a restore.
 sigset_t g_handler_mask;
+// The signal mask the game started with, and the one of the wait for input:
+// SIGWINCH and SIGCONT are taken only inside that wait (which they end at
+// once). Held back everywhere else, neither can slip in between the look at
+// their flags and the start of the wait, and leave it sleeping; and the wait
+// needs no second descriptor to be woken by.
+sigset_t g_mask_before, g_wait_mask;
 
 template <typename F>
 void ForEachEndSignal(F f) {
@@ -296,7 +293,6 @@ void MarkResumed() {
   g.resumes = g.resumes + 1;
   g.redraw = 1;
   g.resized = 1;
-  Wake();
 }
 
 void OnSuspend(int) {
@@ -327,7 +323,6 @@ void OnContinue(int) {
 void OnResize(int) {
   int saved_errno = errno;
   g.resized = 1;
-  Wake();
   errno = saved_errno;
 }
 
@@ -378,19 +373,21 @@ TerminalBackend::TerminalBackend(TerminalOptions options) {
   if (tcgetattr(STDIN_FILENO, &g.saved) != 0) throw NotATerminal("cannot read the terminal modes");
   g.in_fd = STDIN_FILENO;
   g.out_fd = STDOUT_FILENO;
-  int fds[2];
-  if (pipe(fds) == 0) {
-    for (int fd : fds) {
-      fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
-      fcntl(fd, F_SETFD, FD_CLOEXEC);
-    }
-    g.wake_read = fds[0];
-    g.wake_write = fds[1];
-  }
+  sigset_t wake;
+  sigemptyset(&wake);
+  sigaddset(&wake, SIGWINCH);
+  sigaddset(&wake, SIGCONT);
+  sigprocmask(SIG_BLOCK, &wake, &g_mask_before);
+  g_wait_mask = g_mask_before;
+  sigdelset(&g_wait_mask, SIGWINCH);
+  sigdelset(&g_wait_mask, SIGCONT);
   g.raw = g.saved;
   // Raw input, but ISIG stays: Ctrl+C, Ctrl+Z and Ctrl+\ keep raising signals.
   g.raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL | IEXTEN);
   g.raw.c_iflag &= ~static_cast<tcflag_t>(IXON | ICRNL | INLCR | IGNCR | ISTRIP);
+  // Output as sent: no frame has a line feed to translate, and the terminal
+  // driver need not look at every byte of every frame.
+  g.raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
   g.raw.c_cc[VMIN] = 1;
   g.raw.c_cc[VTIME] = 0;
   g.protocol = 0;
@@ -410,19 +407,15 @@ void TerminalBackend::Leave(const Screen* final_screen) {
   // A signal landing between the start of the restore and the removal of the
   // handlers would find the terminal marked as given back while it is not:
   // it waits until both are done and then meets the default action.
-  sigset_t set = HandledSignals(), old;
-  sigprocmask(SIG_BLOCK, &set, &old);
+  sigset_t set = HandledSignals();
+  sigprocmask(SIG_BLOCK, &set, nullptr);
   RestoreTerminal();
   RemoveHandlers();
-  sigprocmask(SIG_SETMASK, &old, nullptr);
+  sigprocmask(SIG_SETMASK, &g_mask_before, nullptr);
   if (final_screen) {
     std::string out;
     renderer_.Dump(*final_screen, out);
     WriteAll(g.out_fd, out.data(), out.size());
-  }
-  for (int* fd : {&g.wake_read, &g.wake_write}) {
-    if (*fd >= 0) close(*fd);
-    *fd = -1;
   }
 }
 
@@ -535,16 +528,15 @@ void TerminalBackend::Pump(int64_t deadline) {
     timeout = timeout < 0 ? static_cast<int>(KeyParser::kEscWaitMs)
                           : std::min<int>(timeout, KeyParser::kEscWaitMs);
   if (g.resized || g.redraw) timeout = 0;
-  struct pollfd fds[2] = {{g.wake_read, POLLIN, 0}, {eof_ ? -1 : g.in_fd, POLLIN, 0}};
-  int n = poll(fds, 2, timeout);
-  now = NowMs();
-  if (n > 0 && (fds[0].revents & POLLIN)) {
-    char buf[64];
-    while (read(g.wake_read, buf, sizeof buf) > 0) {
-    }
-  }
+  struct pollfd fd = {eof_ ? -1 : g.in_fd, POLLIN, 0};
+  struct timespec wait {};
+  wait.tv_sec = timeout / 1000;
+  wait.tv_nsec = timeout % 1000 * 1000000L;
+  // A resize or a resume ends the wait (EINTR) through its handler.
+  int n = ppoll(&fd, 1, timeout < 0 ? nullptr : &wait, &g_wait_mask);
+  now = now_ms_ = NowMs();
   events_.clear();
-  if (n > 0 && (fds[1].revents & (POLLIN | POLLHUP | POLLERR))) {
+  if (n > 0 && (fd.revents & (POLLIN | POLLHUP | POLLERR))) {
     char buf[4096];
     ssize_t r = read(g.in_fd, buf, sizeof buf);
     if (r > 0)
@@ -600,11 +592,14 @@ void TerminalBackend::Present(const Screen& screen) {
 
 void TerminalBackend::Sleep(int ms) {
   holds_.NextFrame();
-  int64_t deadline = NowMs() + ms;
-  while (NowMs() < deadline) Pump(deadline);
+  const int64_t deadline = NowMs() + ms;
+  now_ms_ = deadline - ms;
+  while (now_ms_ < deadline) Pump(deadline);
 }
 
-bool TerminalBackend::KeyHeld(Key key) { return holds_.Held(key, NowMs()); }
+// The frame's rules run within microseconds of the sleep's last wake-up: its
+// time stands for theirs, and asking costs no clock read.
+bool TerminalBackend::KeyHeld(Key key) { return holds_.Held(key, now_ms_); }
 
 bool TerminalBackend::KeyWaiting() { return !typed_.empty(); }
 

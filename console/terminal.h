@@ -21,6 +21,9 @@ struct NotATerminal : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// Milliseconds on the steady clock.
+int64_t NowMs();
+
 struct TerminalOptions {
   // How wide the terminal draws East Asian Ambiguous glyphs: measured at
   // start-up, or forced.
@@ -78,14 +81,12 @@ class TerminalBackend : public Backend {
   bool full_redraw_ = true;
   bool in_present_ = false;
   const Screen* screen_ = nullptr;  // the screen last presented, for redraws while waiting
+  int64_t now_ms_ = NowMs();        // steady-clock time of the latest wake-up
   uint64_t shown_version_ = 0;
   // Start-up query answers.
   int cpr_row_ = 0, cpr_col_ = 0;
   bool flags_reply_ = false, da_reply_ = false;
   std::string out_;
 };
-
-// Milliseconds on the steady clock.
-int64_t NowMs();
 
 }  // namespace con
