@@ -1,0 +1,29 @@
+#!/bin/bash
+# CPU of the game while playing, beside the least any frame loop costs here.
+# Both run at once in one tmux server for the same stretch (machines like
+# this one vary by half from minute to minute): the game in the immortal
+# mode, seed 7, 80x40; frame_loop_floor with one wait and one write per
+# frame. CPU comes from /proc/PID/schedstat (nanoseconds on the CPU).
+# Usage: cpu_while_playing.sh GAME FLOOR [seconds] [runs]
+set -eu
+GAME=$1 FLOOR=$2 SECS=${3:-30} RUNS=${4:-3}
+for cmd in tmux python3; do
+  command -v $cmd >/dev/null || { echo "cpu_while_playing: $cmd is needed" >&2; exit 1; }
+done
+oncpu() { read -r ns _ <"/proc/$1/schedstat"; echo "$ns"; }
+for run in $(seq "$RUNS"); do
+  S=flipside-cpu-$$-$run
+  tmux -L "$S" new-session -d -x 80 -y 40 "exec $GAME --seed 7 --narrow"
+  tmux -L "$S" new-window -d "exec $FLOOR"
+  sleep 1.5
+  tmux -L "$S" send-keys -t :0 "hold on 1" Enter
+  sleep 3
+  game=$(tmux -L "$S" list-panes -t :0 -F '#{pane_pid}')
+  floor=$(tmux -L "$S" list-panes -t :1 -F '#{pane_pid}')
+  g0=$(oncpu "$game") f0=$(oncpu "$floor") t0=$(date +%s.%N)
+  sleep "$SECS"
+  g1=$(oncpu "$game") f1=$(oncpu "$floor") t1=$(date +%s.%N)
+  tmux -L "$S" kill-server
+  python3 -c "d = $t1 - $t0; g = ($g1 - $g0) / 1e7 / d; f = ($f1 - $f0) / 1e7 / d
+print(f'run $run: game {g:.3f} % of a core, floor {f:.3f} %, game - floor {g - f:+.3f} %')"
+done
