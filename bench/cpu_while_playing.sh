@@ -11,9 +11,13 @@ for cmd in tmux python3; do
   command -v $cmd >/dev/null || { echo "cpu_while_playing: $cmd is needed" >&2; exit 1; }
 done
 oncpu() { read -r ns _ <"/proc/$1/schedstat"; echo "$ns"; }
+# Its own codes file: a player's own codes must not decide the mode.
+codes=$(mktemp)
+trap 'rm -f "$codes"' EXIT
+echo 'immortal = "hold on 1"' >"$codes"
 for run in $(seq "$RUNS"); do
   S=flipside-cpu-$$-$run
-  tmux -L "$S" new-session -d -x 80 -y 40 "exec $GAME --seed 7 --narrow"
+  tmux -L "$S" new-session -d -x 80 -y 40 "exec $GAME --seed 7 --narrow --codes $codes"
   tmux -L "$S" new-window -d "exec $FLOOR"
   sleep 1.5
   tmux -L "$S" send-keys -t :0 "hold on 1" Enter

@@ -592,8 +592,8 @@ void TerminalBackend::Present(const Screen& screen) {
 
 void TerminalBackend::Sleep(int ms) {
   holds_.NextFrame();
-  const int64_t deadline = NowMs() + ms;
-  now_ms_ = deadline - ms;
+  now_ms_ = NowMs();
+  const int64_t deadline = now_ms_ + ms;
   while (now_ms_ < deadline) Pump(deadline);
 }
 
