@@ -178,3 +178,39 @@ TEST(Waves, Outcomes) {
 }
 
 }  // namespace
+
+// A boss wave's first attempt puts every boss back at its start place with
+// no attack and no speed, whatever the last attempt left; a retry keeps all
+// of it. A speed kept from a cut-short lob once carried boss 2 off the field
+// for a whole wave.
+TEST(Waves, AFirstBossAttemptStopsTheBossesAndARetryKeepsThem) {
+  struct Case {
+    int win, d;
+    bool reset;
+  } cases[] = {{1, 0, true}, {3, 0, true}, {7, 0, true}, {3, 1, false}, {7, 2, false}};
+  for (const Case& c : cases) {
+    Headless h;
+    game::Game& g = Normal(h);
+    g.Restart();
+    g.Win = c.win;
+    g.D = c.d;
+    g.Boss = c.win == 7 ? 6 : 2;
+    g.Bx1 = 3, g.By1 = 57.5f, g.Bx2 = 30, g.By2 = -4, g.Bx3 = 5, g.By3 = 40;
+    g.Bvx1 = 0.5f, g.Bvy1 = -1.5f, g.Bvx2 = -0.5f, g.Bvy2 = -1.5f, g.Bvx3 = 1.2f, g.Bvy3 = 0.3f;
+    g.Bwhat1 = 5, g.Bwhat2 = 6, g.Bwhat3 = 11;
+    ASSERT_TRUE(g.WaveStart());
+    const std::vector<float> speeds{g.Bvx1, g.Bvy1, g.Bvx2, g.Bvy2, g.Bvx3, g.Bvy3};
+    const std::vector<float> places{g.Bx1, g.By1, g.Bx2, g.By2, g.Bx3, g.By3};
+    const std::vector<int> attacks{g.Bwhat1, g.Bwhat2, g.Bwhat3};
+    const std::string what = "wave " + std::to_string(c.win) + ", D " + std::to_string(c.d);
+    if (c.reset) {
+      EXPECT_EQ(speeds, std::vector<float>(6, 0.0f)) << what;
+      EXPECT_EQ(places, (std::vector<float>{10, 20, 15, 20, 21, 20})) << what;
+      EXPECT_EQ(attacks, std::vector<int>(3, 0)) << what;
+    } else {
+      EXPECT_EQ(speeds, (std::vector<float>{0.5f, -1.5f, -0.5f, -1.5f, 1.2f, 0.3f})) << what;
+      EXPECT_EQ(places, (std::vector<float>{3, 57.5f, 30, -4, 5, 40})) << what;
+      EXPECT_EQ(attacks, (std::vector<int>{5, 6, 11})) << what;
+    }
+  }
+}
