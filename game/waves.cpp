@@ -54,9 +54,10 @@ bool Game::WaveStart() {
     }
     Bl[Win / 2] = Boss;
     Bwhat1 = Bwhat2 = Bwhat3 = 0;
-    // The speeds go with the place and the attack: an attack cut short by the
-    // end of an earlier boss wave (a lob, a walk) would otherwise carry the boss off the field,
-    // where nothing can hit it and its sprite lands through refused moves.
+    // The speeds go with the place and the attack: an attack cut short when an
+    // earlier boss wave ended (a lob, a walk) would otherwise carry the boss
+    // off the field, where nothing hits it and its sprite lands through
+    // refused cursor moves.
     Bvx1 = Bvy1 = Bvx2 = Bvy2 = Bvx3 = Bvy3 = 0;
     Bx1 = 10;
     By1 = 20;
