@@ -33,6 +33,7 @@ struct SignalShared {
   volatile sig_atomic_t redraw = 0;    // the terminal lost what it showed (resume)
   volatile sig_atomic_t in_fatal = 0;
   volatile sig_atomic_t resumes = 0;  // counts returns from a stop
+  volatile sig_atomic_t gone = 0;     // the terminal hung up: nothing more to write
   int in_fd = STDIN_FILENO, out_fd = STDOUT_FILENO;
   struct termios saved {
   }, raw{};
@@ -171,6 +172,12 @@ void DrainUntilAttributes(int ms) {
 void RestoreTerminal() {
   if (!g.active) return;
   g.active = 0;
+  if (g.gone) {
+    // Nobody is there to read the leave bytes or answer the query; the modes
+    // are put back in case the device lives on for someone else.
+    tcsetattr(g.in_fd, TCSANOW, &g.saved);
+    return;
+  }
   LeaveBytes leave;
   leave.Add(kLeaveStart);
   if (g.protocol) leave.Add(kPopFlags);
@@ -393,6 +400,7 @@ TerminalBackend::TerminalBackend(TerminalOptions options) {
   g.protocol = 0;
   g.focus = 0;
   g.in_fatal = 0;
+  g.gone = 0;
   InstallHandlers();
   EnterTerminal();
   ReadSize();
@@ -420,6 +428,7 @@ void TerminalBackend::Leave(const Screen* final_screen) {
 }
 
 void TerminalBackend::Send(const std::string& bytes) {
+  if (g.gone) return;
   // A stop in the middle of a write would leave the rest of the frame (half
   // an escape sequence, say) to be shown as text after the resume: the rest
   // is dropped instead, and the resume redraws everything anyway.
@@ -451,7 +460,12 @@ void TerminalBackend::Detect(TerminalOptions::Ambiguous ambiguous, int timeout_m
   q += "\x1b[?u\x1b[c";  // keyboard protocol flags, then device attributes as a sentinel
   Send(q);
   int64_t deadline = NowMs() + timeout_ms;
-  while (!da_reply_ && !eof_ && NowMs() < deadline) Pump(deadline);
+  try {
+    while (!da_reply_ && NowMs() < deadline) Pump(deadline);
+  } catch (const HungUp&) {
+    // Gone already: the game's first wait ends the run, once this backend
+    // is whole and its destructor can put the modes back.
+  }
   bool wide = ambiguous == TerminalOptions::Ambiguous::Wide ||
               (ambiguous == TerminalOptions::Ambiguous::Measure && cpr_row_ == 2 && cpr_col_ == 3);
   renderer_.SetWideAmbiguous(wide);
@@ -522,13 +536,16 @@ void TerminalBackend::Handle(const KeyEvent& e) {
 }
 
 void TerminalBackend::Pump(int64_t deadline) {
+  // Without this a hang-up with SIGHUP ignored would leave the game playing
+  // to nobody for ever.
+  if (eof_) throw HungUp();
   int64_t now = NowMs();
   int timeout = deadline < 0 ? -1 : static_cast<int>(std::max<int64_t>(0, deadline - now));
   if (parser_.Pending())
     timeout = timeout < 0 ? static_cast<int>(KeyParser::kEscWaitMs)
                           : std::min<int>(timeout, KeyParser::kEscWaitMs);
   if (g.resized || g.redraw) timeout = 0;
-  struct pollfd fd = {eof_ ? -1 : g.in_fd, POLLIN, 0};
+  struct pollfd fd = {g.in_fd, POLLIN, 0};
   struct timespec wait {};
   wait.tv_sec = timeout / 1000;
   wait.tv_nsec = timeout % 1000 * 1000000L;
@@ -542,7 +559,11 @@ void TerminalBackend::Pump(int64_t deadline) {
     if (r > 0)
       parser_.Feed(std::string_view(buf, static_cast<size_t>(r)), now, events_);
     else if (r == 0 || (errno != EINTR && errno != EAGAIN))
-      eof_ = true;  // the terminal hung up
+      eof_ = true;  // the terminal hung up (raw mode reads no end of file otherwise)
+  }
+  if (eof_) {
+    g.gone = 1;
+    throw HungUp();
   }
   parser_.Expire(now, events_);
   for (const KeyEvent& e : events_) Handle(e);
@@ -604,8 +625,7 @@ bool TerminalBackend::KeyHeld(Key key) { return holds_.Held(key, now_ms_); }
 bool TerminalBackend::KeyWaiting() { return !typed_.empty(); }
 
 int TerminalBackend::ReadKey() {
-  while (typed_.empty() && !eof_) Pump(-1);
-  if (typed_.empty()) return kEndOfInput;
+  while (typed_.empty()) Pump(-1);
   int k = typed_.front();
   typed_.pop_front();
   return k;
@@ -613,7 +633,7 @@ int TerminalBackend::ReadKey() {
 
 void TerminalBackend::WaitAnyKey() {
   uint64_t presses = arrow_presses_;
-  while (typed_.empty() && arrow_presses_ == presses && !eof_) Pump(-1);
+  while (typed_.empty() && arrow_presses_ == presses) Pump(-1);
   if (!typed_.empty()) typed_.pop_front();
 }
 

@@ -21,6 +21,13 @@ struct NotATerminal : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// The terminal went away (a hang-up with SIGHUP ignored, as under nohup):
+// thrown from every wait, so the run ends wherever it stands. Nothing is
+// written to the terminal from then on.
+struct HungUp : std::runtime_error {
+  HungUp() : std::runtime_error("the terminal hung up") {}
+};
+
 // Milliseconds on the steady clock.
 int64_t NowMs();
 
@@ -62,7 +69,8 @@ class TerminalBackend : public Backend {
 
  private:
   // Waits until `deadline` (ms on the steady clock; -1: no limit) or until
-  // input or a signal arrives, and handles what came.
+  // input or a signal arrives, and handles what came. Throws HungUp once the
+  // terminal has gone.
   void Pump(int64_t deadline);
   void Handle(const KeyEvent& e);
   void Detect(TerminalOptions::Ambiguous ambiguous, int timeout_ms);

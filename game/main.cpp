@@ -158,6 +158,10 @@ int main(int argc, char** argv) {
     game->Main(seed_now);
     // The win and the wrong code both leave their last screen in view.
     terminal.Leave(&console.screen());
+  } catch (const con::HungUp&) {
+    // The terminal is gone, and standard error most likely with it: the
+    // destructor has put back the modes, and there is no one to tell.
+    return 1;
   } catch (const std::exception& e) {
     // The backend's destructor has given the terminal back by now.
     std::cerr << "flipside: " << e.what() << "\n";
