@@ -31,10 +31,13 @@ Mode Codes::Match(std::string_view code) const {
 }
 
 std::string DefaultCodesPath() {
+  // A relative value would name a file below whatever folder the game was
+  // started in; the base-directory rules say to ignore it, as if unset.
+  auto absolute = [](const char* v) { return v != nullptr && v[0] == '/'; };
   const char* xdg = std::getenv("XDG_CONFIG_HOME");
-  if (xdg != nullptr && *xdg != '\0') return std::string(xdg) + "/flipside/codes";
+  if (absolute(xdg)) return std::string(xdg) + "/flipside/codes";
   const char* home = std::getenv("HOME");
-  if (home != nullptr && *home != '\0') return std::string(home) + "/.config/flipside/codes";
+  if (absolute(home)) return std::string(home) + "/.config/flipside/codes";
   return {};
 }
 
@@ -59,9 +62,20 @@ std::vector<std::string>* ListOf(Codes& c, std::string_view mode) {
 }  // namespace
 
 std::string ShownPath(std::string_view path) {
-  std::string shown(path);
-  for (char& c : shown)
-    if (static_cast<unsigned char>(c) < 32 || c == 127) c = '?';
+  std::string shown;
+  shown.reserve(path.size());
+  for (size_t i = 0; i < path.size(); ++i) {
+    const auto b = static_cast<unsigned char>(path[i]);
+    const auto next = i + 1 < path.size() ? static_cast<unsigned char>(path[i + 1]) : 0;
+    if (b == 0xC2 && next >= 0x80 && next <= 0x9F) {
+      // U+0080 to U+009F, the C1 controls, in UTF-8: a terminal may take
+      // U+009B as CSI just as ESC [.
+      shown += '?';
+      ++i;
+    } else {
+      shown += b < 32 || b == 127 ? '?' : path[i];
+    }
+  }
   return shown;
 }
 
@@ -144,7 +158,10 @@ Codes LoadCodes(const std::string& path, bool must_exist) {
   // Looked at before it is opened: opening a FIFO or a device can block or act.
   struct stat st {};
   if (stat(path.c_str(), &st) != 0) {
-    if (errno == ENOENT) {
+    // A file on the way that is no folder (HOME=/etc/passwd) means the
+    // default place cannot hold a file: as good as missing. A name given
+    // on the command line must exist, so there it stays an error.
+    if (errno == ENOENT || (errno == ENOTDIR && !must_exist)) {
       if (!must_exist) return Codes::Defaults();
       fail("no such file");
     }

@@ -26,7 +26,7 @@ struct CodesError : std::runtime_error {
 
 // The configuration file's place: $XDG_CONFIG_HOME/flipside/codes, else
 // $HOME/.config/flipside/codes; empty when neither variable is set (an empty
-// variable counts as unset).
+// or relative value counts as unset).
 std::string DefaultCodesPath();
 
 // Reads the codes from `path`. A file that exists replaces the whole table.
@@ -41,7 +41,8 @@ std::string DefaultCodesPath();
 // quoted code, nothing else may follow it. An empty code, a code with a
 // control character (it could never be typed), the same code twice and a
 // file without any code are errors.
-// A missing file gives the defaults unless `must_exist`. Only a regular file
+// A missing file gives the defaults unless `must_exist`, and so does a path
+// through something that is no folder. Only a regular file
 // of at most kMaxCodesFileBytes is read: a directory, a FIFO or a device (which
 // could block or never end) is refused without opening it for long. A file
 // that cannot be used throws CodesError, "FILE:LINE: what" (or "FILE: what").
@@ -55,7 +56,9 @@ inline constexpr size_t kMaxCodesFileBytes = 64 * 1024;
 // code is a secret, and a stray escape byte must not reach the terminal.
 Codes ParseCodes(std::string_view text, const std::string& name);
 
-// `path` as it can be shown in a message: control bytes become '?'.
+// `path` (or any text from outside: an argument) as it can be shown in a
+// message: each control character (C0, DEL, and the C1 controls in UTF-8)
+// becomes '?', so no escape sequence reaches the terminal.
 std::string ShownPath(std::string_view path);
 
 }  // namespace game

@@ -76,6 +76,33 @@ std::optional<uint32_t> ParseSeed(std::string_view s) {
   return static_cast<uint32_t>(v);
 }
 
+// The option `arg` names (a whole "--name" or "--name=value" argument), up
+// to any '='.
+std::string LongName(const char* arg) {
+  std::string_view a(arg);
+  return std::string(a.substr(0, a.find('=')));
+}
+
+// getopt's own messages would quote the argument as it came, escape bytes
+// and all, straight onto the terminal; these say the same with control
+// bytes shown as '?'. `current` is the argument getopt was looking at.
+[[noreturn]] void OptionError(int c, const char* current, const option* longs) {
+  const bool is_long = current != nullptr && current[0] == '-' && current[1] == '-';
+  const std::string name = is_long ? game::ShownPath(LongName(current)) : "";
+  const std::string letter = game::ShownPath(std::string(1, static_cast<char>(optopt)));
+  if (c == ':') {
+    UsageError(is_long ? "option '" + name + "' requires an argument"
+                       : "option requires an argument -- '" + letter + "'");
+  }
+  if (!is_long) UsageError("invalid option -- '" + letter + "'");
+  if (optopt != 0) UsageError("option '" + name + "' doesn't allow an argument");
+  int matches = 0;
+  const std::string prefix = LongName(current).substr(2);
+  for (const option* o = longs; o->name != nullptr; ++o)
+    if (std::string_view(o->name).starts_with(prefix)) ++matches;
+  UsageError(matches > 1 ? "option '" + name + "' is ambiguous" : "unrecognized option '" + name + "'");
+}
+
 Options ParseOptions(int argc, char** argv) {
   static const option kLong[] = {
       {"seed", required_argument, nullptr, 's'}, {"wide", no_argument, nullptr, 'w'},
@@ -83,19 +110,23 @@ Options ParseOptions(int argc, char** argv) {
       {"help", no_argument, nullptr, 'h'},       {"version", no_argument, nullptr, 'V'},
       {nullptr, 0, nullptr, 0},
   };
-  // getopt's own messages start with argv[0]: the program's name, not its path.
-  char name[] = "flipside";
-  argv[0] = name;
+  // '+': stop at the first argument that is no option (it is an error
+  // anyway), so that the argument in view is the one getopt reports on;
+  // ':' and opterr: getopt prints nothing itself.
+  opterr = 0;
   Options o;
   bool wide = false, narrow = false, help = false, version = false;
   int c;
-  while ((c = getopt_long(argc, argv, "s:wnc:hV", kLong, nullptr)) != -1) {
+  for (;;) {
+    const char* current = optind < argc ? argv[optind] : nullptr;
+    c = getopt_long(argc, argv, "+:s:wnc:hV", kLong, nullptr);
+    if (c == -1) break;
     switch (c) {
       case 's':
         o.seed = ParseSeed(optarg);
         if (!o.seed)
           UsageError("--seed needs a whole number from 0 to 4294967295, not '" +
-                     std::string(optarg) + "'");
+                     game::ShownPath(optarg) + "'");
         break;
       case 'w':
         wide = true;
@@ -113,11 +144,11 @@ Options ParseOptions(int argc, char** argv) {
       case 'V':
         version = true;
         break;
-      default:  // getopt has said what is wrong
-        UsageError("");
+      default:
+        OptionError(c, current, kLong);
     }
   }
-  if (optind < argc) UsageError("unexpected argument '" + std::string(argv[optind]) + "'");
+  if (optind < argc) UsageError("unexpected argument '" + game::ShownPath(argv[optind]) + "'");
   if (wide && narrow) UsageError("--wide and --narrow cannot be used together");
   if (help) PrintAndExit(kUsage);
   if (version) PrintAndExit("flipside " FLIPSIDE_VERSION "\n");

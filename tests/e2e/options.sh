@@ -33,6 +33,31 @@ for c in "${usage_cases[@]}"; do
   grep -q "^/" <<<"$err" && fail "'$args': the message names the binary's path: $err"
 done
 
+# Arguments quoted in a message never bring their escape bytes along: each
+# case holds one (a title change, a screen clear, a C1 CSI), and the message
+# may hold no control byte but its line ends.
+esc=$'\e]0;pwned\a\e[2J' c1=$'\xc2\x9b2J'
+for args in "$esc" "--seed=$esc" "--$esc" "--$esc=1" "-$esc" "--help=$esc" "--se$c1" "$c1"; do
+  err=$("$BIN" "$args" </dev/null 2>&1 >/dev/null)
+  status=$?
+  [ $status = 2 ] || fail "escape bytes in '${args//[[:cntrl:]]/?}': status $status, not 2"
+  if LC_ALL=C grep -q $'[\x01-\x09\x0b-\x1f\x7f]\|\xc2[\x80-\x9f]' <<<"$err"; then
+    fail "escape bytes in an argument reach the terminal: $(od -c <<<"$err" | head -5)"
+  fi
+  grep -q "^Usage: flipside" <<<"$err" || fail "no usage after an argument with escape bytes"
+done
+
+# A default codes place that cannot hold a file (a relative variable, a
+# plain file on the way) means the built-in codes: the game goes on to its
+# terminal check.
+for env in "HOME=/etc/passwd" "XDG_CONFIG_HOME=/etc/passwd" "XDG_CONFIG_HOME=. HOME=." "HOME=relative"; do
+  # shellcheck disable=SC2086
+  err=$(env $env timeout 10 "$BIN" </dev/null 2>&1 >/dev/null)
+  status=$?
+  [ $status = 1 ] && grep -q "must be a terminal" <<<"$err" ||
+    fail "$env: the default codes place stopped the game: $status $err"
+done
+
 # Accepted forms reach the terminal check (status 1 without a terminal):
 # --seed=N, --seed N, bundled short options with a value, and '--' last.
 for args in "--seed=42" "--seed 42" "-s42" "-ws 42" "-nc/dev/null" "--narrow --" "--codes= --wide --wide"; do

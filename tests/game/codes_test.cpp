@@ -46,6 +46,10 @@ TEST(Codes, DefaultPlaceOfTheFile) {
       {"", "/h", "/h/.config/flipside/codes"},
       {std::nullopt, "/h", "/h/.config/flipside/codes"},
       {std::nullopt, std::nullopt, ""},
+      // Relative values are ignored, as if unset.
+      {"conf", "/h", "/h/.config/flipside/codes"},
+      {"./x", "h", ""},
+      {std::nullopt, "~", ""},
   };
   for (const Case& c : cases) {
     EnvVar xdg("XDG_CONFIG_HOME", c.xdg);
@@ -81,14 +85,28 @@ TEST_F(CodesFile, AFileReplacesTheWholeTable) {
 }
 
 TEST_F(CodesFile, AMissingFile) {
-  game::Codes c = game::LoadCodes(path, false);
-  EXPECT_EQ(c.Match("hold on 3"), Mode::Normal);
-  EXPECT_EQ(c.Match("Pass us thermodynamic spectacles"), Mode::Custom);
-  try {
-    game::LoadCodes(path, true);
-    ADD_FAILURE() << "a file that must exist is missing";
-  } catch (const game::CodesError& e) {
-    EXPECT_EQ(std::string(e.what()), path + ": no such file");
+  // A plain file on the way (HOME=/etc/passwd) leaves no place for a file:
+  // missing too, where the file need not exist.
+  Write("not a folder");
+  const std::string through_file = path + "/.config/flipside/codes";
+  for (const std::string& missing : {path + ".none", through_file}) {
+    game::Codes c = game::LoadCodes(missing, false);
+    EXPECT_EQ(c.Match("hold on 3"), Mode::Normal) << missing;
+    EXPECT_EQ(c.Match("Pass us thermodynamic spectacles"), Mode::Custom) << missing;
+  }
+  struct Case {
+    std::string path, what;
+  } must_exist[] = {
+      {path + ".none", ": no such file"},
+      {through_file, ": cannot be read (Not a directory)"},
+  };
+  for (const Case& c : must_exist) {
+    try {
+      game::LoadCodes(c.path, true);
+      ADD_FAILURE() << "a file that must exist is missing: " << c.path;
+    } catch (const game::CodesError& e) {
+      EXPECT_EQ(std::string(e.what()), c.path + c.what);
+    }
   }
 }
 
@@ -142,6 +160,19 @@ TEST_F(CodesFile, MessagesNeverShowTheFilesBytes) {
       for (char c : what) EXPECT_FALSE(static_cast<unsigned char>(c) < 32) << what;
     }
   }
+}
+
+TEST(CodesNames, ControlCharactersAreShownAsQuestionMarks) {
+  struct Case {
+    std::string in, out;
+  } cases[] = {
+      {"\x1b]0;pwned\x07\x1b[2J", "?]0;pwned??[2J"},
+      {"a\x7f\tb\r\n", "a??b??"},
+      {"\xc2\x9b" "31m \xc2\x85 \xc2\xa0", "?31m ? \xc2\xa0"},  // C1 CSI and NEL; NBSP stays
+      {"中文 ●", "中文 ●"},
+      {"\xc2", "\xc2"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(game::ShownPath(c.in), c.out) << c.in;
 }
 
 TEST(CodesNames, ControlBytesInTheFileNameAreNotShown) {
