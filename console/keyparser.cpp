@@ -77,6 +77,10 @@ void KeyParser::Feed(std::string_view bytes, int64_t now, std::vector<KeyEvent>&
   pending_.append(bytes);
   size_t pos = 0;
   while (pos < pending_.size()) {
+    if (overlong_ != Overlong::None) {
+      pos += SkipOverlong(std::string_view(pending_).substr(pos));
+      continue;
+    }
     size_t n = ParseOne(std::string_view(pending_).substr(pos), now, out);
     if (n == 0) break;
     pos += n;
@@ -98,6 +102,22 @@ void KeyParser::Expire(int64_t now, std::vector<KeyEvent>& out) {
   Feed({}, now, out);
 }
 
+size_t KeyParser::SkipOverlong(std::string_view s) {
+  size_t i = 0;
+  for (; i < s.size(); ++i) {
+    const auto b = static_cast<unsigned char>(s[i]);
+    if (IsParam(b) && (overlong_ == Overlong::CsiParams || overlong_ == Overlong::Ss3)) continue;
+    if (IsIntermediate(b) && overlong_ != Overlong::Ss3) {
+      overlong_ = Overlong::CsiIntermediates;
+      continue;
+    }
+    overlong_ = Overlong::None;
+    // Its final byte ends it; a foreign byte breaks it off and is read anew.
+    return IsFinal(b) ? i + 1 : i;
+  }
+  return i;
+}
+
 size_t KeyParser::ParseOne(std::string_view s, int64_t now, std::vector<KeyEvent>& out) {
   auto b = static_cast<unsigned char>(s[0]);
   if (b != kEsc) {
@@ -110,10 +130,14 @@ size_t KeyParser::ParseOne(std::string_view s, int64_t now, std::vector<KeyEvent
     while (i < s.size() && IsParam(s[i])) ++i;
     size_t params_end = i;
     while (i < s.size() && IsIntermediate(s[i])) ++i;
-    if (i >= s.size()) return s.size() > kMaxSequence ? s.size() : 0;
+    if (i >= s.size()) {
+      if (s.size() <= kMaxSequence) return 0;  // the rest is on its way
+      overlong_ = i > params_end ? Overlong::CsiIntermediates : Overlong::CsiParams;
+      return s.size();
+    }
     auto fin = static_cast<unsigned char>(s[i]);
     if (!IsFinal(fin)) return i;  // broken off by a foreign byte: drop what came before it
-    if (fin == '[' && params_end == 2) {
+    if (fin == '[' && i == 2) {
       // The Linux console's F1-F5: ESC [ [ A .. E.
       return i + 2 <= s.size() ? i + 2 : 0;
     }
@@ -125,11 +149,17 @@ size_t KeyParser::ParseOne(std::string_view s, int64_t now, std::vector<KeyEvent
   if (s[1] == 'O') {
     size_t i = 2;
     while (i < s.size() && IsParam(s[i])) ++i;
-    if (i >= s.size()) return s.size() > kMaxSequence ? s.size() : 0;
+    if (i >= s.size()) {
+      if (s.size() <= kMaxSequence) return 0;
+      overlong_ = Overlong::Ss3;
+      return s.size();
+    }
     char fin = s[i];
+    if (!IsFinal(static_cast<unsigned char>(fin))) return i;
+    if (i >= kMaxSequence) return i + 1;  // the same length rule as CSI
     if (fin >= 'A' && fin <= 'D')
       out.push_back({KeyEvent::Type::ArrowPress, ArrowOf(fin), 0, 0, 0, now});
-    return IsFinal(static_cast<unsigned char>(fin)) ? i + 1 : i;
+    return i + 1;
   }
   // ESC before another key (Alt+key, or Escape pressed twice): the Escape
   // key, then the next byte on its own.

@@ -56,8 +56,16 @@ class KeyParser {
   size_t ParseOne(std::string_view s, int64_t now, std::vector<KeyEvent>& out);
   void Csi(std::string_view params, char intermediate, char final, int64_t now,
            std::vector<KeyEvent>& out);
+  // Drops the rest of an over-long sequence from the start of `s`; returns
+  // the bytes dropped (its final byte included) and ends the dropping when
+  // the sequence ends.
+  size_t SkipOverlong(std::string_view s);
 
   std::string pending_;
+  // Where an over-long sequence, given up before its final byte came, stands:
+  // what follows of it is dropped as it arrives, just as the whole sequence
+  // would have been had it come in one read.
+  enum class Overlong { None, CsiParams, CsiIntermediates, Ss3 } overlong_ = Overlong::None;
   int64_t pending_since_ = 0;
 };
 

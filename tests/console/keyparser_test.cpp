@@ -127,24 +127,40 @@ TEST(KeyParser, SequencesSplitAcrossReadsWaitForTheirEnd) {
   }
 }
 
-TEST(KeyParser, UnfinishedSequencesAreCapped) {
-  // An unfinished sequence that never ends is dropped once it is longer than
-  // any key; the bytes after it are read afresh (as typed keys here).
-  for (const char* head : {"\x1bO", "\x1b[", "\x1b[?"}) {
+TEST(KeyParser, OverlongSequencesAreDroppedWholeHoweverTheyArrive) {
+  // Longer than any key: dropped up to and including its final byte, whether
+  // it comes in one read or a byte at a time, while what waits stays small;
+  // what follows it is read as usual.
+  for (const char* head : {"\x1bO", "\x1b[", "\x1b[?", "\x1b[1 "}) {
+    const std::string body(10000, head[2] == '1' ? ' ' : '1');
+    const std::string all = head + body + "xy\x1bOA";
+    EXPECT_EQ(Show(Parse(all)), "t:121 P:Up") << testing::PrintToString(head);
     KeyParser p;
     std::vector<KeyEvent> out;
     p.Feed(head, 0, out);
-    for (int i = 0; i < 10000; ++i) {
-      p.Feed("1", i, out);
+    for (char b : body + "xy\x1bOA") {
+      p.Feed(std::string(1, b), 0, out);
       ASSERT_LE(p.PendingBytes(), 64u) << testing::PrintToString(head);
     }
-    p.Feed("x", 0, out);
-    ASSERT_FALSE(out.empty());
-    EXPECT_EQ(Show({out.back()}), "t:120") << testing::PrintToString(head);
+    EXPECT_EQ(Show(out), "t:121 P:Up") << testing::PrintToString(head);
     EXPECT_FALSE(p.Pending());
   }
-  // A finished one that is too long to be a key is skipped whole.
-  EXPECT_EQ(Show(Parse("\x1b[" + std::string(5000, ';') + "Ay")), "t:121");
+  // A foreign byte breaks an over-long sequence off and is read itself.
+  for (const std::string cut : {"\x1b[", "\x1bO"}) {
+    const std::string all = cut + std::string(100, '2') + "\rq";
+    EXPECT_EQ(Show(Parse(all)), "t:13 t:113");
+    KeyParser p;
+    std::vector<KeyEvent> out;
+    p.Feed(all.substr(0, 70), 0, out);
+    p.Feed(all.substr(70), 0, out);
+    EXPECT_EQ(Show(out), "t:13 t:113");
+  }
+  // Exactly at the limit: a 64-byte sequence is still read, a 65-byte one is
+  // not, for SS3 as for CSI.
+  EXPECT_EQ(Show(Parse("\x1bO" + std::string(61, '1') + "A")), "P:Up");
+  EXPECT_EQ(Show(Parse("\x1bO" + std::string(62, '1') + "A")), "");
+  EXPECT_EQ(Show(Parse("\x1b[" + std::string(56, '0') + "1;1:3A")), "X:Up");
+  EXPECT_EQ(Show(Parse("\x1b[" + std::string(57, '0') + "1;1:3A")), "");
 }
 
 TEST(KeyParser, TimesAtTheLimitsDoNotOverflow) {
