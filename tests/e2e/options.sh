@@ -4,6 +4,14 @@ BIN=$1
 fail() { echo "FAIL: $*"; exit 1; }
 out=$("$BIN" --help) || fail "--help status"
 grep -q -- "--seed" <<<"$out" || fail "--help lists no --seed"
+# What a new player needs before the prompt: the keys, each play mode with its
+# built-in codes, where the codes file lives.
+for want in "Up " "Down " "Space " "practice  \"Bluntwater deck\", \"hold on 2\"" \
+  "immortal  \"Elk Rope at Sun\", \"hold on 1\"" "custom    \"Pass us thermodynamic spectacles\"" \
+  "fragile   \"Frost bowls\", \"hold on 4\"" "normal    \"Pelican mist\", \"hold on 3\"" \
+  "\$XDG_CONFIG_HOME/flipside/codes" "~/.config/flipside/codes" "flipside(6)"; do
+  grep -qF -- "$want" <<<"$out" || fail "--help lacks '$want'"
+done
 "$BIN" --version | grep -q "^flipside [0-9]" || fail "--version"
 "$BIN" -V | grep -q "^flipside [0-9]" || fail "-V"
 
