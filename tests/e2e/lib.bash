@@ -78,3 +78,9 @@ print(-1 if i < 0 else sum(2 if unicodedata.east_asian_width(c) in "WF" else 1 f
 ' "$1" "$2"
 }
 has_ground() { [ -n "$(ground_row)" ]; }
+
+# The runner's body on the pane: "ROWS COLS" (rows above the ground line,
+# negative below it; columns from its home), in any posture (runner_place.py).
+RUNNER_PLACE="$(dirname "$(readlink -f "${BASH_SOURCE[0]}")")/runner_place.py"
+runner_place() { python3 "$RUNNER_PLACE" "$@"; }
+runner() { pane | runner_place; }
