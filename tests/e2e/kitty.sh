@@ -98,11 +98,7 @@ positions() { python3 "$LOOK" "$WORK/kitty.sock" runner | tee -a "$WORK/seen"; }
 seen() { echo "looks so far (count, place): $(uniq -c "$WORK/seen" | tail -12 | tr -s ' \n' ' ')"; }
 has_ground() { [ "$(positions)" != none ]; }
 wait_for 60 has_ground || fail "the game did not start with the corrected code (no ground line); $(seen)"
-at_home() {
-  local p
-  p=$(positions)
-  [ "$p" = "2 -2" ] || [ "$p" = "2 -3" ]
-}
+at_home() { at_rest "$(positions)"; }
 wait_for 60 at_home || fail "the game did not start with the corrected code (runner: $(positions)); $(seen)"
 has "密码错误" && fail "the corrected code was refused"
 

@@ -6,13 +6,7 @@ start_shell
 run_game --seed 3
 tm send-keys -t flip "hold on 1" Enter  # immortal: no monster ends the test
 wait_for 30 has_ground || fail "no ground line"
-# At rest the body stands 2 rows above the ground line, 2 columns left of
-# home or 3 (the runner sways between the two every third frame).
-at_home() {
-  local p
-  p=$(runner)
-  [ "$p" = "2 -2" ] || [ "$p" = "2 -3" ]
-}
+at_home() { at_rest "$(runner)"; }
 wait_for 30 at_home || fail "no runner at rest at its home (runner: $(runner))"
 
 # The jump lasts 13 frames (about 0.7 s): capture the pane as fast as tmux

@@ -10,3 +10,8 @@ wait_for() {
     sleep 0.05
   done
 }
+
+# at_rest PLACE: a place from runner_place.py is the runner at rest at home:
+# its body 2 rows above the ground line, 2 or 3 columns left of home (it
+# sways between the two every third frame).
+at_rest() { [ "$1" = "2 -2" ] || [ "$1" = "2 -3" ]; }
