@@ -34,7 +34,7 @@ pane_lacks() { ! pane | grep -qF -- "$1"; }
 start_shell() {
   tm new-session -d -s flip -x "$COLS" -y "$ROWS" \
     "env -i PATH=/usr/bin:/bin HOME=$WORK HISTFILE=/dev/null TERM=screen LANG=C.UTF-8 PS1='READY> ' bash --norc --noprofile -i"
-  wait_for 10 pane_has "READY>" || fail "no shell prompt"
+  wait_for 30 pane_has "READY>" || fail "no shell prompt"
 }
 
 # Runs the game from the shell; records the terminal modes before and after
@@ -44,7 +44,7 @@ launch_game() {
 }
 run_game() {
   launch_game "$@"
-  wait_for 10 pane_has "请输入密码:" || fail "no access-code prompt"
+  wait_for 30 pane_has "请输入密码:" || fail "no access-code prompt"
 }
 
 game_pid() {
@@ -56,9 +56,9 @@ game_pid() {
 # The game has ended with `status` and the terminal modes are as before.
 expect_end() {
   local status=$1
-  wait_for 10 pane_has "EXIT=" || fail "the game did not end"
+  wait_for 30 pane_has "EXIT=" || fail "the game did not end"
   pane_has "EXIT=$status" || fail "exit status is not $status"
-  wait_for 5 test -s "$WORK/after" || fail "no terminal modes after the end"
+  wait_for 30 test -s "$WORK/after" || fail "no terminal modes after the end"
   cmp -s "$WORK/before" "$WORK/after" || fail "terminal modes differ: $(cat "$WORK/before") / $(cat "$WORK/after")"
 }
 

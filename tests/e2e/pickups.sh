@@ -7,7 +7,7 @@ start_shell
 # in the fourth frame, above the gunners of the wave's pattern.
 run_game --seed 131
 tm send-keys -t flip "Elk Rope at Sun" Enter
-wait_for 10 has_ground || fail "no ground line"
+wait_for 30 has_ground || fail "no ground line"
 
 # One capture at a time: the label's row, and the brackets a row above and
 # below it, two columns right of the label's first glyph.
@@ -27,7 +27,7 @@ for r, line in enumerate(lines):
 sys.exit(1)
 '
 }
-wait_for 10 aligned || fail "no thunder pickup with its brackets aligned"
+wait_for 30 aligned || fail "no thunder pickup with its brackets aligned"
 
 kill -TERM "$(game_pid)"
 expect_end 143

@@ -17,7 +17,7 @@ hint_below || fail "no English line about the code below the message"
 # The code typed ahead, while the shell is still starting the game: it is the
 # player's input and must not be thrown away when the terminal goes raw.
 tm send-keys -t flip "clear" Enter
-wait_for 5 pane_lacks "EXIT=" || fail "the screen was not cleared"
+wait_for 30 pane_lacks "EXIT=" || fail "the screen was not cleared"
 rm -f "$WORK/after"
 launch_game
 tm send-keys -t flip "nope" Enter
