@@ -13,7 +13,10 @@ done
 # The grid is centred: 80x40 puts its top-left cell at row 1, column 10.
 top=$(((ROWS - 37) / 2))
 left=$(((COLS - 60) / 2))
-[ "$(ground_row)" = $((top + 20)) ] || fail "ground line on pane row $(ground_row), not $((top + 20))"
+# (A monster crossing the ground line breaks it for a moment: wait for a
+# whole one.)
+ground_in_place() { [ "$(ground_row)" = $((top + 20)) ]; }
+wait_for 30 ground_in_place || fail "no whole ground line on pane row $((top + 20)) (found on: '$(ground_row)')"
 
 tm send-keys -t flip Space
 prompt_at() { [ "$(column_of $((top + 4)) "请按任意键继续")" = $((left + 2)) ]; }
