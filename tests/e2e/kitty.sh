@@ -53,6 +53,7 @@ LOOK="$(dirname "$(readlink -f "$0")")/kitty_screen.py"
 screen_text() { python3 "$LOOK" "$WORK/kitty.sock" text 2>/dev/null; }
 fail() {
   echo "FAIL: $*"
+  [ -n "$WAITED" ] && echo "($WAITED)"
   echo "--- screen:"
   screen_text
   echo "--- kitty log:"

@@ -21,6 +21,7 @@ pane() { tm capture-pane -p -t flip; }
 # CONTEXT, when set, says which case of a table failed.
 fail() {
   echo "FAIL: ${CONTEXT:+$CONTEXT: }$*"
+  [ -n "$WAITED" ] && echo "($WAITED)"
   echo "--- pane:"
   pane 2>/dev/null
   exit 1
