@@ -23,9 +23,9 @@ build:
 play: build
 	@$(BUILD)/release/flipside $(ARGS)
 
-# g++ with ASan and UBSan: every test; then, when clang is there, the unit
-# tests once more under clang's sanitizers and a short run of each fuzz target.
-# Tests labelled `long` (minutes of real-time play) are left to `make check`.
+# g++ with ASan and UBSan: every test but the long ones; then, when clang is
+# there, the unit tests once more under clang's sanitizers and a short run of
+# each fuzz target. Tests labelled `long` (minutes of real-time play) are left to `make check`.
 # Every part runs even when an earlier one fails; the end names what failed.
 test: test-build
 	@failed=""; \
@@ -52,12 +52,15 @@ test-build:
 # (side by side), then each fuzz target for CHECK_FUZZ_SECONDS when clang
 # can build them. CI runs `make test` and then this.
 check: test-build
-	cd $(BUILD)/test && ctest --output-on-failure -j $(TEST_JOBS) --label-regex long
-	@if command -v clang++ >/dev/null 2>&1 && $(CAN_FUZZ); then \
-	  $(MAKE) --no-print-directory fuzz-run FUZZ_SECONDS=$(CHECK_FUZZ_SECONDS); \
+	@failed=""; \
+	(cd $(BUILD)/test && ctest --output-on-failure -j $(TEST_JOBS) --label-regex long) || failed="$$failed ctest"; \
+	if command -v clang++ >/dev/null 2>&1 && $(CAN_FUZZ); then \
+	  $(MAKE) --no-print-directory fuzz-run FUZZ_SECONDS=$(CHECK_FUZZ_SECONDS) || failed="$$failed fuzz-run"; \
 	else \
 	  echo "clang with libFuzzer is not installed: the long fuzz runs are skipped"; \
-	fi
+	fi; \
+	if [ -n "$$failed" ]; then echo "make check FAILED in:$$failed"; exit 1; fi; \
+	echo "make check: all passed"
 
 # The same warnings as an error under clang too; this pass is mostly for
 # clang's sanitizers, which catch what gcc's miss.
