@@ -84,7 +84,11 @@ type_keys() {
 }
 shell() { kc send-text "$1"$'\r' >/dev/null; }
 
-shell "clear; stty -g > $WORK/before; $BIN --seed 3; echo EXIT=\$?"
+# Seed 13: no wind or thunder pickup reaches the runner in the whole first
+# wave (77 s), so nothing carries it off or stops ↑ from jumping however late
+# a busy machine gets to each step. (With seed 3 a wind pickup carried it 40
+# columns right about 28 s in.)
+shell "clear; stty -g > $WORK/before; $BIN --seed 13; echo EXIT=\$?"
 wait_for 60 has "请输入密码:" || fail "no access-code prompt"
 
 # --- A typo corrected with one Backspace: the code is right.

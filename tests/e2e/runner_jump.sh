@@ -3,7 +3,9 @@
 # Down flips it under the line and Up brings it back on top.
 source "$(dirname "$0")/lib.bash"
 start_shell
-run_game --seed 3
+# Seed 13: no wind or thunder pickup reaches the runner in the first wave
+# (either would carry it off or stop ↑ from jumping).
+run_game --seed 13
 tm send-keys -t flip "hold on 1" Enter  # immortal: no monster ends the test
 wait_for 30 has_ground || fail "no ground line"
 at_home() { at_rest "$(runner)"; }
