@@ -1,15 +1,19 @@
 # Two commands matter: `make play` and `make test`. Both first install what
 # the machine lacks (scripts/setup) and configure their build folder when it
-# has none (scripts/configure).
+# has none (scripts/configure). `make check` runs what takes too long for
+# every commit: the tests labelled `long` and longer fuzz runs.
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
-# Each fuzz target's run within `make test`, in seconds.
+# Each fuzz target's run within `make test`, and within `make check`, in seconds.
 FUZZ_SECONDS ?= 15
+CHECK_FUZZ_SECONDS ?= 120
+# End-to-end tests mostly wait on a screen: more of them than cores run at once.
+TEST_JOBS ?= $(shell echo $$(( $(JOBS) * 2 )))
 # Whether clang can link a libFuzzer target here.
 CAN_FUZZ = echo 'extern "C" int LLVMFuzzerTestOneInput(const char*, unsigned long) { return 0; }' | \
   clang++ -x c++ -fsanitize=fuzzer - -o /dev/null >/dev/null 2>&1
 
-.PHONY: play test bench build install clean fuzz clang-test fuzz-run
+.PHONY: play test check test-build bench build install clean fuzz clang-test fuzz-run
 
 build:
 	@scripts/setup build
@@ -19,21 +23,44 @@ build:
 play: build
 	@$(BUILD)/release/flipside $(ARGS)
 
-# g++ with ASan and UBSan: every test; then, when clang is there, the unit
-# tests once more under clang's sanitizers and a short run of each fuzz target.
-test:
+# g++ with ASan and UBSan: every test but the long ones; then, when clang is
+# there, the unit tests once more under clang's sanitizers and a short run of
+# each fuzz target. Tests labelled `long` (minutes of real-time play) are left to `make check`.
+# Every part runs even when an earlier one fails; the end names what failed.
+test: test-build
+	@failed=""; \
+	(cd $(BUILD)/test && ctest --output-on-failure -j $(TEST_JOBS) --label-exclude long) || failed="$$failed ctest"; \
+	if ! command -v clang++ >/dev/null 2>&1; then \
+	  echo "clang is not installed: the clang pass and the fuzz runs are skipped"; \
+	else \
+	  $(MAKE) --no-print-directory clang-test || failed="$$failed clang-test"; \
+	  if $(CAN_FUZZ); then \
+	    $(MAKE) --no-print-directory fuzz-run || failed="$$failed fuzz-run"; \
+	  else \
+	    echo "clang has no libFuzzer (libclang-rt-dev): the fuzz runs are skipped"; \
+	  fi; \
+	fi; \
+	if [ -n "$$failed" ]; then echo "make test FAILED in:$$failed"; exit 1; fi; \
+	echo "make test: all passed"
+
+test-build:
 	@scripts/setup test
 	@scripts/configure $(BUILD)/test -DCMAKE_BUILD_TYPE=Debug -DFLIPSIDE_TESTS=ON -DFLIPSIDE_SANITIZE=ON
 	cmake --build $(BUILD)/test -j $(JOBS)
-	cd $(BUILD)/test && ctest --output-on-failure -j $(JOBS)
-	@if ! command -v clang++ >/dev/null 2>&1; then \
-	  echo "clang is not installed: the clang pass and the fuzz runs are skipped"; \
-	elif ! $(CAN_FUZZ); then \
-	  $(MAKE) --no-print-directory clang-test && \
-	  echo "clang has no libFuzzer (libclang-rt-dev): the fuzz runs are skipped"; \
+
+# What `make test` leaves out, in the same builds: the tests labelled `long`
+# (side by side), then each fuzz target for CHECK_FUZZ_SECONDS when clang
+# can build them. CI runs `make test` and then this.
+check: test-build
+	@failed=""; \
+	(cd $(BUILD)/test && ctest --output-on-failure -j $(TEST_JOBS) --label-regex long) || failed="$$failed ctest"; \
+	if command -v clang++ >/dev/null 2>&1 && $(CAN_FUZZ); then \
+	  $(MAKE) --no-print-directory fuzz-run FUZZ_SECONDS=$(CHECK_FUZZ_SECONDS) || failed="$$failed fuzz-run"; \
 	else \
-	  $(MAKE) --no-print-directory clang-test fuzz-run; \
-	fi
+	  echo "clang with libFuzzer is not installed: the long fuzz runs are skipped"; \
+	fi; \
+	if [ -n "$$failed" ]; then echo "make check FAILED in:$$failed"; exit 1; fi; \
+	echo "make check: all passed"
 
 # The same warnings as an error under clang too; this pass is mostly for
 # clang's sanitizers, which catch what gcc's miss.

@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "console/console.h"
 #include "console/terminal.h"
@@ -38,6 +39,56 @@ constexpr char kUsage[] =
     "                     $XDG_CONFIG_HOME/flipside/codes (or ~/.config/flipside/codes)\n"
     "  -h, --help         show this help and exit\n"
     "  -V, --version      show the version and exit\n";
+
+// The whole help: the usage, then what a new player needs before the first
+// prompt (the keys, the play modes with their built-in codes, where the codes
+// file lives). The codes come from the same table the game uses.
+std::string HelpText() {
+  std::string text = kUsage;
+  text +=
+      "\n"
+      "Keys:\n"
+      "  Up           jump; again in the air for a second jump; under the line, flip\n"
+      "               back on top\n"
+      "  Down         flip under the ground line, or dive there from a jump\n"
+      "  Left, Right  nudge the runner off its home column while held\n"
+      "  Space        pause; any key goes on\n"
+      "  y, n         answer the talent offer between waves\n"
+      "  Ctrl-C       quit;  Ctrl-Z  suspend (fg resumes)\n"
+      "\n"
+      "Play modes: the access code asked for at the start picks one. Nothing is\n"
+      "echoed while it is typed; Enter ends it. The built-in codes:\n";
+  const game::Codes codes = game::Codes::Defaults();
+  const struct {
+    const char* name;
+    const std::vector<std::string>* list;
+    const char* what;
+  } modes[] = {
+      {"practice", &codes.practice, "the talent screen at every wave start, 666 hit points"},
+      {"immortal", &codes.immortal, "999999999 hit points and the hover talent"},
+      {"custom", &codes.custom, "asks for a talent (1-5) and the hit points at every wave"},
+      {"fragile", &codes.fragile, "one hit point"},
+      {"normal", &codes.normal, "the game as designed"},
+  };
+  for (const auto& m : modes) {
+    text += "  " + std::string(m.name) + std::string(10 - std::strlen(m.name), ' ');
+    std::string sep;
+    for (const std::string& c : *m.list) {
+      text += sep + "\"" + c + "\"";
+      sep = ", ";
+    }
+    text += "\n              " + std::string(m.what) + "\n";
+  }
+  text +=
+      "Codes match exactly, case and blanks included; any other code ends the game\n"
+      "with \"密码错误\" (wrong code).\n"
+      "\n"
+      "Codes file: $XDG_CONFIG_HOME/flipside/codes, or ~/.config/flipside/codes when\n"
+      "XDG_CONFIG_HOME is unset; when it exists it replaces the whole table above\n"
+      "(lines like: normal = \"my code\"). --codes=FILE names another file.\n"
+      "More in the manual page flipside(6).\n";
+  return text;
+}
 
 struct Options {
   std::optional<uint32_t> seed;
@@ -150,7 +201,7 @@ Options ParseOptions(int argc, char** argv) {
   }
   if (optind < argc) UsageError("unexpected argument '" + game::ShownPath(argv[optind]) + "'");
   if (wide && narrow) UsageError("--wide and --narrow cannot be used together");
-  if (help) PrintAndExit(kUsage);
+  if (help) PrintAndExit(HelpText().c_str());
   if (version) PrintAndExit("flipside " FLIPSIDE_VERSION "\n");
   if (wide) o.ambiguous = con::TerminalOptions::Ambiguous::Wide;
   if (narrow) o.ambiguous = con::TerminalOptions::Ambiguous::Narrow;
@@ -186,9 +237,14 @@ int main(int argc, char** argv) {
     auto seed_now = [&options] {
       return options.seed ? *options.seed : static_cast<uint32_t>(std::time(nullptr));
     };
-    game->Main(seed_now);
+    const game::RunEnd end = game->Main(seed_now);
     // The win and the wrong code both leave their last screen in view.
     terminal.Leave(&console.screen());
+    // The game's own word for a wrong code is Chinese; once the terminal is
+    // ours again, say in English where the codes are. The code itself is
+    // never repeated.
+    if (end == game::RunEnd::WrongCode)
+      std::cerr << "flipside: code not recognised; codes: `flipside --help`, `man flipside`\n";
   } catch (const con::HungUp&) {
     // The terminal is gone, and standard error most likely with it: the
     // destructor has put back the modes, and there is no one to tell.

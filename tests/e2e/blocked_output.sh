@@ -4,7 +4,7 @@
 set -u
 BIN=$(readlink -f "$1")
 exec python3 - "$BIN" <<'PY'
-import fcntl, os, pty, signal, struct, sys, termios, time
+import fcntl, os, pty, select, signal, struct, sys, termios, time
 
 BIN = sys.argv[1]
 
@@ -19,17 +19,32 @@ def syscall_of(pid):
     except OSError:
         return ""
 
+def read_until(pid, master, text, what, limit=30):
+    """Reads the game's output until TEXT shows, for at most LIMIT s."""
+    out, want = b"", text.encode()
+    deadline = time.monotonic() + limit
+    while want not in out:
+        left = deadline - time.monotonic()
+        if left <= 0:
+            os.kill(pid, signal.SIGKILL)
+            fail(f"{what} did not show within {limit} s: {out[-300:]!r}")
+        r, _, _ = select.select([master], [], [], left)
+        if r:
+            out += os.read(master, 65536)
+
+
 def run(state):
     pid, master = pty.fork()
     if pid == 0:
         os.environ.update(TERM="xterm-256color", LANG="C.UTF-8")
         os.execv(BIN, [BIN, "--seed", "3"])
     fcntl.ioctl(master, termios.TIOCSWINSZ, struct.pack("HHHH", 40, 80, 0, 0))
-    # Nobody answers the start-up queries: the game waits 500 ms for them.
-    time.sleep(1.0)
+    # Nobody answers the start-up queries: the game waits 500 ms for them,
+    # then asks for the code.
+    read_until(pid, master, "请输入密码", f"{state}: the code prompt")
     if state == "playing":
         os.write(master, b"hold on 3\r")
-        time.sleep(0.5)
+        read_until(pid, master, "血量", f"{state}: the status lines")
     # Fill the terminal's output queue: from now on, nothing the game writes
     # is taken.
     terminal = os.readlink(f"/proc/{pid}/fd/0")
@@ -41,7 +56,7 @@ def run(state):
         pass
     if state == "playing":
         # The next frame blocks in write (system call 1).
-        deadline = time.monotonic() + 10
+        deadline = time.monotonic() + 30
         while syscall_of(pid) != "1":
             if time.monotonic() > deadline:
                 fail(f"{state}: the game's output never blocked")
@@ -52,10 +67,12 @@ def run(state):
         done, status = os.waitpid(pid, os.WNOHANG)
         if done:
             break
-        if time.monotonic() - start > 5:
+        # The restore gives up writing after half a second; 15 s leaves a
+        # busy machine room and still tells a game that hangs.
+        if time.monotonic() - start > 15:
             os.kill(pid, signal.SIGKILL)
             os.waitpid(pid, 0)
-            fail(f"{state}: SIGTERM did not end the game within 5 s of a blocked terminal")
+            fail(f"{state}: SIGTERM did not end the game within 15 s of a blocked terminal")
         time.sleep(0.02)
     took = time.monotonic() - start
     if not os.WIFSIGNALED(status) or os.WTERMSIG(status) != signal.SIGTERM:

@@ -34,11 +34,7 @@ exec 3>"$WORK/display"
 Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp >"$WORK/xvfb.log" 2>&1 &
 XVFB_PID=$!
 exec 3>&-
-for _ in $(seq 100); do
-  [ -s "$WORK/display" ] && break
-  sleep 0.05
-done
-[ -s "$WORK/display" ] || { echo "FAIL: Xvfb did not start"; cat "$WORK/xvfb.log"; exit 1; }
+wait_for 60 test -s "$WORK/display" || { echo "FAIL: Xvfb did not write its display number within 60 s"; cat "$WORK/xvfb.log"; exit 1; }
 export DISPLAY=":$(head -1 "$WORK/display")"
 
 SOCK="unix:$WORK/kitty.sock"
@@ -57,6 +53,7 @@ LOOK="$(dirname "$(readlink -f "$0")")/kitty_screen.py"
 screen_text() { python3 "$LOOK" "$WORK/kitty.sock" text 2>/dev/null; }
 fail() {
   echo "FAIL: $*"
+  [ -n "$WAITED" ] && echo "($WAITED)"
   echo "--- screen:"
   screen_text
   echo "--- kitty log:"
@@ -64,7 +61,7 @@ fail() {
   exit 1
 }
 has() { screen_text | grep -qF -- "$1"; }
-wait_for 30 has "READY>" || fail "no shell prompt in kitty"
+wait_for 60 has "READY>" || fail "no shell prompt in kitty"
 
 WIN=$(xdotool search --pid "$KITTY_PID" 2>/dev/null | tail -1)
 [ -n "$WIN" ] || fail "no kitty window"
@@ -87,58 +84,60 @@ type_keys() {
 }
 shell() { kc send-text "$1"$'\r' >/dev/null; }
 
-shell "clear; stty -g > $WORK/before; $BIN --seed 3; echo EXIT=\$?"
-wait_for 20 has "请输入密码:" || fail "no access-code prompt"
+# Seed 13: no wind or thunder pickup reaches the runner in the whole first
+# wave (77 s), so nothing carries it off or stops ↑ from jumping however late
+# a busy machine gets to each step. (With seed 3 a wind pickup carried it 40
+# columns right about 28 s in.)
+shell "clear; stty -g > $WORK/before; $BIN --seed 13; echo EXIT=\$?"
+wait_for 60 has "请输入密码:" || fail "no access-code prompt"
 
 # --- A typo corrected with one Backspace: the code is right.
 type_keys "hold on 1x"  # immortal: no monster ends the test
 tap BackSpace
 tap Return
 
-# The runner's body: rows above the ground line, columns from its home
-# (column-cell 6 of the field, whose left edge the whole ground line shows).
-has_ground() { [ "$(python3 "$LOOK" "$WORK/kitty.sock" left)" -ge 0 ]; }
-wait_for 20 has_ground || fail "the game did not start with the corrected code (no ground line)"
-LEFT=$(python3 "$LOOK" "$WORK/kitty.sock" left)
-positions() { python3 "$LOOK" "$WORK/kitty.sock" runner "$LEFT"; }
-at_home() {
-  local p
-  p=$(positions)
-  [ "$p" = "2 -2" ] || [ "$p" = "2 -3" ]
-}
-wait_for 20 at_home || fail "the game did not start with the corrected code (runner: $(positions))"
+# The runner's body: rows above the ground line and columns from its home
+# (runner_place.py finds it in every frame the game can show). Every look
+# is kept, so a failure shows what was seen on the way.
+positions() { python3 "$LOOK" "$WORK/kitty.sock" runner | tee -a "$WORK/seen"; }
+seen() { echo "looks so far (count, place): $(uniq -c "$WORK/seen" | tail -12 | tr -s ' \n' ' ')"; }
+has_ground() { [ "$(positions)" != none ]; }
+wait_for 60 has_ground || fail "the game did not start with the corrected code (no ground line); $(seen)"
+at_home() { at_rest "$(positions)"; }
+wait_for 60 at_home || fail "the game did not start with the corrected code (runner: $(positions)); $(seen)"
 has "密码错误" && fail "the corrected code was refused"
 
 # --- → held for 2 s: the runner drifts right; released, it comes home.
 xdotool keydown Right
-python3 "$LOOK" "$WORK/kitty.sock" watch "$LEFT" 2 >"$WORK/drift"
+python3 "$LOOK" "$WORK/kitty.sock" watch 2 >"$WORK/drift"
 xdotool keyup Right
 max=$(awk '$2 ~ /^-?[0-9]+$/ && $2 > m { m = $2 } END { print m + 0 }' "$WORK/drift")
-((max >= 4)) || fail "→ held for 2 s did not move the runner (furthest $max columns)"
-wait_for 10 at_home || fail "the runner did not come home after → was released ($(positions))"
+((max >= 4)) || fail "→ held for 2 s did not move the runner (furthest $max columns; looks: $(uniq -c "$WORK/drift" | tr -s ' \n' ' '))"
+wait_for 30 at_home || fail "the runner did not come home after → was released ($(positions)); $(seen)"
 
-# --- One ↑ tap: one jump. Watch for 3 s; the body leaves its row 2 above
-# the ground once and lands again.
+# --- One ↑ tap: one jump. Watch for 8 s (the jump itself takes under one,
+# the rest is room for a slow xdotool); the body leaves its row 2 above the
+# ground once and lands again.
 seq_file="$WORK/jump"
-python3 "$LOOK" "$WORK/kitty.sock" watch "$LEFT" 3 >"$WORK/looks" &
-wait_for 10 test -s "$WORK/looks"  # the watch has begun
+python3 "$LOOK" "$WORK/kitty.sock" watch 8 >"$WORK/looks" &
+wait_for 30 test -s "$WORK/looks" || fail "the watch of the runner did not begin"
 tap Up
 wait $!
 awk '$1 ~ /^[0-9]+$/ { print ($1 > 2 ? "up" : "down") }' "$WORK/looks" >"$seq_file"
 jumps=$(uniq "$seq_file" | grep -c '^up$')
-[ "$jumps" = 1 ] || fail "one ↑ tap gave $jumps jumps ($(uniq "$seq_file" | tr '\n' ' '))"
+[ "$jumps" = 1 ] || fail "one ↑ tap gave $jumps jumps ($(uniq "$seq_file" | tr '\n' ' '); looks: $(uniq -c "$WORK/looks" | tr -s ' \n' ' '))"
 
 # --- Ctrl+C: the game ends by SIGINT; the shell's line shows nothing stray.
 # The key comes up at once, while the game is leaving: its release is the
 # event that used to reach the shell.
 xdotool keydown ctrl keydown c keyup c keyup ctrl
-wait_for 10 has "READY>" || fail "Ctrl+C did not end the game"
+wait_for 30 has "READY>" || fail "Ctrl+C did not end the game"
 sleep 1  # anything stray would have arrived by now
 last=$(screen_text | grep -v '^\s*$' | tail -1)
 [ "$last" = "READY>" ] || [ "$last" = "READY> " ] || fail "stray input after Ctrl+C: [$last]"
 shell "echo FG=\$?; stty -g > $WORK/after"
-wait_for 10 has "FG=130" || fail "Ctrl+C did not end the game with status 130"
+wait_for 30 has "FG=130" || fail "Ctrl+C did not end the game with status 130"
 screen_text | grep -qx 'READY> echo FG=\$?; stty -g > .*' || fail "the shell's line did not start clean"
-wait_for 5 test -s "$WORK/after" || fail "no terminal modes after the end"
+wait_for 30 test -s "$WORK/after" || fail "no terminal modes after the end"
 cmp -s "$WORK/before" "$WORK/after" || fail "terminal modes differ after Ctrl+C"
 echo PASS

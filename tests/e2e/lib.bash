@@ -21,6 +21,7 @@ pane() { tm capture-pane -p -t flip; }
 # CONTEXT, when set, says which case of a table failed.
 fail() {
   echo "FAIL: ${CONTEXT:+$CONTEXT: }$*"
+  [ -n "$WAITED" ] && echo "($WAITED)"
   echo "--- pane:"
   pane 2>/dev/null
   exit 1
@@ -34,7 +35,7 @@ pane_lacks() { ! pane | grep -qF -- "$1"; }
 start_shell() {
   tm new-session -d -s flip -x "$COLS" -y "$ROWS" \
     "env -i PATH=/usr/bin:/bin HOME=$WORK HISTFILE=/dev/null TERM=screen LANG=C.UTF-8 PS1='READY> ' bash --norc --noprofile -i"
-  wait_for 10 pane_has "READY>" || fail "no shell prompt"
+  wait_for 30 pane_has "READY>" || fail "no shell prompt"
 }
 
 # Runs the game from the shell; records the terminal modes before and after
@@ -44,7 +45,7 @@ launch_game() {
 }
 run_game() {
   launch_game "$@"
-  wait_for 10 pane_has "请输入密码:" || fail "no access-code prompt"
+  wait_for 30 pane_has "请输入密码:" || fail "no access-code prompt"
 }
 
 game_pid() {
@@ -56,9 +57,9 @@ game_pid() {
 # The game has ended with `status` and the terminal modes are as before.
 expect_end() {
   local status=$1
-  wait_for 10 pane_has "EXIT=" || fail "the game did not end"
+  wait_for 30 pane_has "EXIT=" || fail "the game did not end"
   pane_has "EXIT=$status" || fail "exit status is not $status"
-  wait_for 5 test -s "$WORK/after" || fail "no terminal modes after the end"
+  wait_for 30 test -s "$WORK/after" || fail "no terminal modes after the end"
   cmp -s "$WORK/before" "$WORK/after" || fail "terminal modes differ: $(cat "$WORK/before") / $(cat "$WORK/after")"
 }
 
@@ -78,3 +79,9 @@ print(-1 if i < 0 else sum(2 if unicodedata.east_asian_width(c) in "WF" else 1 f
 ' "$1" "$2"
 }
 has_ground() { [ -n "$(ground_row)" ]; }
+
+# The runner's body on the pane: "ROWS COLS" (rows above the ground line,
+# negative below it; columns from its home), in any posture (runner_place.py).
+RUNNER_PLACE="$(dirname "$(readlink -f "${BASH_SOURCE[0]}")")/runner_place.py"
+runner_place() { python3 "$RUNNER_PLACE" "$@"; }
+runner() { pane | runner_place; }

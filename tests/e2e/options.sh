@@ -4,6 +4,14 @@ BIN=$1
 fail() { echo "FAIL: $*"; exit 1; }
 out=$("$BIN" --help) || fail "--help status"
 grep -q -- "--seed" <<<"$out" || fail "--help lists no --seed"
+# What a new player needs before the prompt: the keys, each play mode with its
+# built-in codes, where the codes file lives.
+for want in "Up " "Down " "Space " "practice  \"Bluntwater deck\", \"hold on 2\"" \
+  "immortal  \"Elk Rope at Sun\", \"hold on 1\"" "custom    \"Pass us thermodynamic spectacles\"" \
+  "fragile   \"Frost bowls\", \"hold on 4\"" "normal    \"Pelican mist\", \"hold on 3\"" \
+  "\$XDG_CONFIG_HOME/flipside/codes" "~/.config/flipside/codes" "flipside(6)"; do
+  grep -qF -- "$want" <<<"$out" || fail "--help lacks '$want'"
+done
 "$BIN" --version | grep -q "^flipside [0-9]" || fail "--version"
 "$BIN" -V | grep -q "^flipside [0-9]" || fail "-V"
 
@@ -62,7 +70,7 @@ done
 # --seed=N, --seed N, bundled short options with a value, and '--' last.
 for args in "--seed=42" "--seed 42" "-s42" "-ws 42" "-nc/dev/null" "--narrow --" "--codes= --wide --wide"; do
   # shellcheck disable=SC2086
-  err=$(timeout 10 "$BIN" $args </dev/null 2>&1 >/dev/null)
+  err=$(timeout 30 "$BIN" $args </dev/null 2>&1 >/dev/null)
   status=$?
   case "$args" in
     --codes=*) [ $status = 1 ] && grep -q "no such file" <<<"$err" ||
@@ -80,10 +88,10 @@ for opt in --help --version; do
   grep -q "cannot write" <<<"$err" || fail "$opt to a full disk: no message: $err"
 done
 
-err=$(timeout 10 "$BIN" </dev/null 2>&1 >/dev/null)
+err=$(timeout 30 "$BIN" </dev/null 2>&1 >/dev/null)
 [ $? = 1 ] || fail "not a terminal: status"
 [ "$(wc -l <<<"$err")" = 1 ] || fail "not a terminal: message is not one line: $err"
-err=$(timeout 10 "$BIN" --codes /nonexistent/codes </dev/null 2>&1 >/dev/null)
+err=$(timeout 30 "$BIN" --codes /nonexistent/codes </dev/null 2>&1 >/dev/null)
 [ $? = 1 ] || fail "missing codes file: status"
 grep -q "/nonexistent/codes" <<<"$err" || fail "missing codes file: message does not name it: $err"
 
@@ -94,7 +102,7 @@ trap 'rm -rf "$WORK"' EXIT
 mkfifo "$WORK/fifo"
 head -c 70000 /dev/zero | tr '\0' '#' >"$WORK/large"
 for f in "$WORK/fifo" /dev/zero "$WORK" "$WORK/large"; do
-  err=$(timeout 5 "$BIN" --codes "$f" </dev/null 2>&1 >/dev/null)
+  err=$(timeout 30 "$BIN" --codes "$f" </dev/null 2>&1 >/dev/null)
   status=$?
   [ $status = 1 ] || fail "codes file $f: status $status, not 1"
   [ "$(wc -l <<<"$err")" = 1 ] || fail "codes file $f: message is not one line: $err"

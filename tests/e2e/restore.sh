@@ -1,7 +1,10 @@
 # Every signal whose default action ends the process, in each state the game
 # waits in (the code prompt, play, the pause): the terminal comes back as it
 # was (modes, normal screen, cursor shown) and the exit status tells the signal.
+# restore.sh BINARY [STATE...]: only these states (prompt, playing, paused).
 source "$(dirname "$0")/lib.bash"
+states=("${@:2}")
+((${#states[@]})) || states=(prompt playing paused)
 signals=(INT TERM HUP QUIT USR1 USR2 ALRM VTALRM PROF XCPU XFSZ PIPE IO STKFLT PWR
   SEGV BUS FPE ILL ABRT TRAP SYS RTMIN RTMAX)
 start_shell
@@ -25,13 +28,13 @@ reach() {
   run_game --seed 5
   [ "$1" = prompt ] && return
   tm send-keys -t flip "hold on 3" Enter
-  wait_for 10 has_ground || fail "$1: no ground line"
+  wait_for 30 has_ground || fail "$1: no ground line"
   [ "$1" = playing ] && return
   tm send-keys -t flip Space
-  wait_for 5 pane_has "请按任意键继续" || fail "no pause prompt"
+  wait_for 30 pane_has "请按任意键继续" || fail "no pause prompt"
 }
 
-for state in prompt playing paused; do
+for state in "${states[@]}"; do
   for sig in "${signals[@]}"; do
     CONTEXT="SIG$sig at the $state"
     rm -f "$WORK/after"

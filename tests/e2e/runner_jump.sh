@@ -1,56 +1,40 @@
 # The runner stands on the ground line at its home column; Up (sent without
-# release events, as tmux does) lifts it for a moment and it lands again.
+# release events, as tmux does) lifts it for a moment and it lands again;
+# Down flips it under the line and Up brings it back on top.
 source "$(dirname "$0")/lib.bash"
 start_shell
-run_game --seed 3
+# Seed 13: no wind or thunder pickup reaches the runner in the first wave
+# (either would carry it off or stop ↑ from jumping).
+run_game --seed 13
 tm send-keys -t flip "hold on 1" Enter  # immortal: no monster ends the test
-wait_for 10 has_ground || fail "no ground line"
-ground=$(ground_row)
-left=$(((COLS - 60) / 2))
-home=$((left + 12))  # column-cell 6
-# The head "●" stands on the row three above the ground line (the runner's
-# three rows end just above it), at the home column or one column left of it:
-# at rest the runner sways between the two every third frame.
-head_at_home() {
-  local col
-  col=$(column_of $((ground - 3)) "●")
-  [ "$col" = "$home" ] || [ "$col" = $((home - 1)) ]
-}
-wait_for 10 head_at_home || fail "no runner at row $((ground - 3)), column $home"
+wait_for 30 has_ground || fail "no ground line"
+at_home() { at_rest "$(runner)"; }
+wait_for 30 at_home || fail "no runner at rest at its home (runner: $(runner))"
 
-# Highest row with a "●" near the home column in a captured pane.
-head_row() {
-  python3 -c '
-import sys, unicodedata
-lo, hi = int(sys.argv[1]), int(sys.argv[2])
-for r, line in enumerate(open(sys.argv[3], encoding="utf-8").read().split("\n")):
-    col = 0
-    for c in line:
-        if c == "●" and lo <= col <= hi:
-            print(r); sys.exit()
-        col += 2 if unicodedata.east_asian_width(c) in "WF" else 1
-print(99)
-' $((home - 6)) $((home + 4)) "$1"
-}
 # The jump lasts 13 frames (about 0.7 s): capture the pane as fast as tmux
-# answers for a while and look at the captures afterwards, so a slow machine
-# cannot miss it.
+# answers, 2 s at a time, and look at each batch of captures afterwards, so
+# a slow machine cannot miss it; give up after 30 s.
 tm send-keys -t flip Up
-n=0
-deadline=$((SECONDS + 3))
-while ((SECONDS < deadline)); do
-  pane > "$WORK/cap$n"
-  n=$((n + 1))
+n=0 lifted=0
+deadline=$((SECONDS + 30))
+while ((!lifted && SECONDS < deadline)); do
+  batch=$((SECONDS + 2))
+  while ((SECONDS < batch)); do
+    pane >"$WORK/cap$n"
+    n=$((n + 1))
+  done
+  runner_place "$WORK"/cap* >"$WORK/places"
+  awk '$1 ~ /^-?[0-9]+$/ && $1 > 2 { up = 1 } END { exit !up }' "$WORK/places" && lifted=1
 done
-lifted=0
-for ((k = 0; k < n; k++)); do
-  if [ "$(head_row "$WORK/cap$k")" -lt $((ground - 3)) ]; then
-    lifted=1
-    break
-  fi
-done
-((lifted)) || fail "Up did not lift the runner ($n captures)"
-wait_for 10 head_at_home || fail "the runner did not land again"
+((lifted)) || fail "Up did not lift the runner within 30 s ($n captures: $(uniq -c "$WORK/places" | tr -s ' \n' ' '))"
+wait_for 30 at_home || fail "the runner did not land again (runner: $(runner))"
+
+# Down: the body hangs 2 rows under the ground line; Up: back on top.
+tm send-keys -t flip Down
+under() { [ "$(runner)" = "-2 -2" ] || [ "$(runner)" = "-2 -3" ]; }
+wait_for 30 under || fail "Down did not flip the runner under the line (runner: $(runner))"
+tm send-keys -t flip Up
+wait_for 30 at_home || fail "Up did not bring the runner back on top (runner: $(runner))"
 kill -TERM "$(game_pid)"
 expect_end 143
 echo PASS

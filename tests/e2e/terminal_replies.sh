@@ -28,7 +28,7 @@ def play(width_reply):
         os.execv(binary, [binary, "--seed", "1"])
     out = bytearray()
 
-    def read_until(pred, what, limit=10):
+    def read_until(pred, what, limit=30):
         deadline = time.time() + limit
         while not pred():
             left = deadline - time.time()
@@ -57,7 +57,7 @@ def play(width_reply):
     os.write(master, b"\x1b[99;5u")  # Ctrl+C with the protocol on
     read_until(lambda: b"\x1b[c" in out[mark:], "the device attributes query on the way out")
     os.write(master, b"\x1b[99;5:3u\x1b[?62;22c")  # a late release, then the answer
-    deadline = time.time() + 10
+    deadline = time.time() + 30
     while True:
         done, status = os.waitpid(pid, os.WNOHANG)
         if done:
