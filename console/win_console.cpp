@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <string_view>
 #include <exception>
 #include <string>
 #include <vector>
@@ -39,6 +40,9 @@ struct Saved {
   CONSOLE_SCREEN_BUFFER_INFO info{};
   bool resized = false;  // the window and buffer were made to fit the field
   bool timer = false;    // the 1 ms timer resolution is on
+  // The console passes escape sequences on to a terminal behind it, unread
+  // (wine in a Unix terminal): that terminal's alternate screen is used too.
+  bool passthrough = false;
 };
 Saved g;
 
@@ -52,6 +56,20 @@ void WriteConsoleBytes(const char* p, size_t n) {
   }
 }
 
+// Writes escape sequences to the player's own buffer: to a console that
+// reads them, or to the terminal behind a console that passes them on unread
+// (wine's without a window of its own).
+void WriteSequences(std::string_view seq) {
+  DWORD mode = 0, written = 0;
+  const UINT cp = GetConsoleOutputCP();
+  GetConsoleMode(g.out, &mode);
+  SetConsoleMode(g.out, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING);
+  SetConsoleOutputCP(CP_UTF8);
+  WriteFile(g.out, seq.data(), static_cast<DWORD>(seq.size()), &written, nullptr);
+  SetConsoleOutputCP(cp);
+  SetConsoleMode(g.out, mode);
+}
+
 // Puts everything back in reverse order. Safe to call from any thread, any
 // number of times.
 void Restore() {
@@ -60,6 +78,7 @@ void Restore() {
     g.active = false;
     // The player's own screen, untouched: the game drew on a buffer of its own.
     SetConsoleActiveScreenBuffer(g.out);
+    if (g.passthrough) WriteSequences("\x1b[?1049l");
     if (g.resized) {
       // The window shrinks first: a buffer is never smaller than its window.
       SetConsoleWindowInfo(g.out, TRUE, &g.info.srWindow);
@@ -171,6 +190,8 @@ WinConsoleBackend::WinConsoleBackend(const TerminalOptions& options) {
   SetConsoleScreenBufferSize(g.buf, window);
 
   g.active = true;
+  g.passthrough = cells_ && !IsWindowVisible(GetConsoleWindow());
+  if (g.passthrough) WriteSequences("\x1b[?1049h");
   SetConsoleActiveScreenBuffer(g.buf);
   SetConsoleOutputCP(CP_UTF8);
   // Key events only, Ctrl+C among them; no line editing, no echo, and no
@@ -205,6 +226,12 @@ void WinConsoleBackend::Leave(const Screen* final_screen) {
   if (!final_screen) return;
   // The last screen stays in view on the player's own screen, in its colours,
   // up to its last line with something visible; then the colours go back.
+  if (!cells_ || g.passthrough) {
+    std::string dump;
+    renderer_.Dump(*final_screen, dump);
+    WriteSequences(dump);
+    return;
+  }
   int last = kLines - 1;
   auto blank = [&](int line) {
     for (int c = 0; c < kCols; ++c) {

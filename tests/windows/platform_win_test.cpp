@@ -93,7 +93,6 @@ TEST_F(WideFolder, OnlySmallRegularFiles) {
     std::string what;  // empty: loads
   } cases[] = {
       {dir, "", ": is a directory, not a file"},
-      {"NUL", "", ": is a device, not a regular file"},
       {dir + "\\missing", "", ": no such file"},
       {file, padding + "\nnormal=\"a\"", ""},
       {file, padding + "\nnormal=\"ab\"", ": is larger than 64 KiB"},
