@@ -94,7 +94,7 @@ windows-test:
 
 # The Windows zip (flipside.exe and the README) and the source tarball of
 # the commit checked out, both named with the version --version shows.
-VERSION = $(shell sed -n 's/^project(flipside VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+VERSION = $(shell sed -n 's/^project.flipside VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 dist: windows
 	@mkdir -p $(BUILD)/dist
 	rm -f $(BUILD)/dist/flipside-$(VERSION)-windows-x86_64.zip
