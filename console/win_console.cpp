@@ -38,7 +38,7 @@ struct Saved {
   UINT out_cp = 0;
   CONSOLE_CURSOR_INFO cursor{};
   CONSOLE_SCREEN_BUFFER_INFO info{};
-  bool resized = false;  // the window and buffer were made to fit the field
+  bool resized = false;  // the game's window was given its size
   bool timer = false;    // the 1 ms timer resolution is on
   // The console passes escape sequences on to a terminal behind it, unread
   // (wine in a Unix terminal): that terminal's alternate screen is used too.
@@ -80,9 +80,9 @@ void Restore() {
     SetConsoleActiveScreenBuffer(g.out);
     if (g.passthrough) WriteSequences("\x1b[?1049l");
     if (g.resized) {
-      // The window shrinks first: a buffer is never smaller than its window.
-      SetConsoleWindowInfo(g.out, TRUE, &g.info.srWindow);
+      // The window as it was (a console may keep the game's size for it).
       SetConsoleScreenBufferSize(g.out, g.info.dwSize);
+      SetConsoleWindowInfo(g.out, TRUE, &g.info.srWindow);
     }
     SetConsoleOutputCP(g.out_cp);
     FlushConsoleInputBuffer(g.in);
@@ -168,31 +168,20 @@ WinConsoleBackend::WinConsoleBackend(const TerminalOptions& options) {
   g.out_cp = GetConsoleOutputCP();
   GetConsoleScreenBufferInfo(g.out, &g.info);
   g.resized = false;
-  // A console window smaller than the field grows to fit it, as "mode con"
-  // would make it; a host that will not resize (a terminal tab) keeps its
-  // size and the game waits to be given room.
-  const SMALL_RECT win = g.info.srWindow;
-  const int width = win.Right - win.Left + 1, height = win.Bottom - win.Top + 1;
-  if (width < kCols || height < kLines) {
-    const COORD buffer = {static_cast<SHORT>(std::max<int>(g.info.dwSize.X, kCols)),
-                          static_cast<SHORT>(std::max<int>(g.info.dwSize.Y, kLines))};
-    const SHORT top = static_cast<SHORT>(std::min<int>(win.Top, buffer.Y - kLines));
-    const SMALL_RECT fit = {0, top, static_cast<SHORT>(std::max(width, kCols) - 1),
-                            static_cast<SHORT>(top + std::max(height, kLines) - 1)};
-    g.resized = SetConsoleScreenBufferSize(g.out, buffer);
-    if (g.resized) SetConsoleWindowInfo(g.out, TRUE, &fit);
-  }
-  // The game's buffer: exactly the window, no scrolling.
-  CONSOLE_SCREEN_BUFFER_INFO now{};
-  GetConsoleScreenBufferInfo(g.out, &now);
-  const COORD window = {static_cast<SHORT>(now.srWindow.Right - now.srWindow.Left + 1),
-                        static_cast<SHORT>(now.srWindow.Bottom - now.srWindow.Top + 1)};
-  SetConsoleScreenBufferSize(g.buf, window);
-
   g.active = true;
   g.passthrough = cells_ && !IsWindowVisible(GetConsoleWindow());
   if (g.passthrough) WriteSequences("\x1b[?1049h");
   SetConsoleActiveScreenBuffer(g.buf);
+  // The game's buffer is exactly its window: no scrolling. A console window
+  // smaller than the field grows to fit it, as "mode con" would make it; a
+  // host that will not resize (a terminal tab) keeps its size and the game
+  // waits to be given room. The player's buffer keeps its own size.
+  const SMALL_RECT win = g.info.srWindow;
+  const SHORT width = static_cast<SHORT>(std::max(win.Right - win.Left + 1, kCols));
+  const SHORT height = static_cast<SHORT>(std::max(win.Bottom - win.Top + 1, kLines));
+  const SMALL_RECT fit = {0, 0, static_cast<SHORT>(width - 1), static_cast<SHORT>(height - 1)};
+  SetConsoleScreenBufferSize(g.buf, COORD{width, height});
+  g.resized = SetConsoleWindowInfo(g.buf, TRUE, &fit);
   SetConsoleOutputCP(CP_UTF8);
   // Key events only, Ctrl+C among them; no line editing, no echo, and no
   // quick edit (a click would freeze the game while text is selected).

@@ -10,13 +10,14 @@ RUN="$(cd "$(dirname "$0")" && pwd)/wine_run.sh"
 for tool in wine tmux python3; do
   command -v $tool >/dev/null || { [ "${CI:-}" = true ] && fail "$tool is missing"; echo "SKIP: no $tool"; exit 77; }
 done
-# What the shell runs: wine with the build's prefix (the shell's environment is
+# A prefix of its own: waiting for its wine to end waits for nothing else.
+prefix=$(cd "$(dirname "$0")/../.." && pwd)/build/wine/tmux
+# What the shell runs: wine with that prefix (the shell's environment is
 # emptied by start_shell).
 BIN="$WORK/flipside"
-printf '#!/bin/sh\nexec %q %q "$@"\n' "$RUN" "$EXE" > "$BIN"
+printf '#!/bin/sh\nWINEPREFIX=%q exec %q %q "$@"\n' "$prefix" "$RUN" "$EXE" > "$BIN"
 # Wine's console gives the terminal its modes back on its own, after the
 # program: the modes after are read once wine has ended.
-prefix=${WINEPREFIX:-$(cd "$(dirname "$0")/../.." && pwd)/build/wine/prefix}
 printf '#!/bin/sh\nWINEPREFIX=%q exec /usr/bin/wineserver -w\n' "$prefix" > "$WORK/wine_done"
 chmod +x "$BIN" "$WORK/wine_done"
 launch_game() {
