@@ -10,16 +10,8 @@ EXE=$(readlink -f "$1")
 PEEK=$(readlink -f "$2")
 HERE=$(cd "$(dirname "$0")" && pwd)
 source "$HERE/../e2e/wait.bash"
-for tool in Xvfb xdotool wine wineconsole python3; do
-  if ! command -v "$tool" >/dev/null 2>&1; then
-    if [ "${CI:-}" = true ]; then
-      echo "FAIL: $tool is not installed (needed by the wine window test)"
-      exit 1
-    fi
-    echo "SKIP: $tool is not installed"
-    exit 77
-  fi
-done
+source "$HERE/../e2e/xserver.bash"
+need_tools "the wine window test" Xvfb xdotool wine wineconsole python3
 
 WORK=$(mktemp -d)
 # A prefix of its own: ending its wine at the end ends nothing else.
@@ -33,12 +25,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-exec 3>"$WORK/display"
-Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp >"$WORK/xvfb.log" 2>&1 &
-XVFB_PID=$!
-exec 3>&-
-wait_for 10 test -s "$WORK/display" || { echo "FAIL: Xvfb did not start"; cat "$WORK/xvfb.log"; exit 1; }
-export DISPLAY=":$(head -1 "$WORK/display")"
+start_xvfb
 # The prefix is made once, by the wrapper.
 "$HERE/wine_run.sh" cmd /c exit >/dev/null 2>&1
 
