@@ -159,7 +159,7 @@ WinConsoleBackend::WinConsoleBackend(const TerminalOptions& options) {
   // a cursor move leaves the cursor, such a console gets character cells.
   const COORD home = {0, 0};
   SetConsoleCursorPosition(g.buf, home);
-  Send("\x1b[2;3H");
+  WriteConsoleBytes("\x1b[2;3H", 6);  // not shown: the buffer is not active yet
   CONSOLE_SCREEN_BUFFER_INFO probe{};
   GetConsoleScreenBufferInfo(g.buf, &probe);
   cells_ = !(probe.dwCursorPosition.X == 2 && probe.dwCursorPosition.Y == 1);

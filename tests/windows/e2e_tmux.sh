@@ -1,4 +1,5 @@
-# flipside.exe under wine in a tmux pane (80x40): the prompt, a code taken,
+# flipside.exe under wine in a tmux pane (80x40): the prompt, a code taken
+# (Backspace edits it, a Tab is part of it),
 # the field centred with its two-column glyphs in line, an arrow key moving
 # the runner, Ctrl+C ending the game with the pane's terminal as it was, a
 # wrong code, standard input that is no console, and the version.
@@ -33,8 +34,9 @@ wait_for 90 pane_has "请输入密码:" || fail "no access-code prompt"
 # The 60x37 field centred in 80x40: top-left at row 1, column 10.
 [ "$(column_of 1 "请输入密码:")" = 10 ] || fail "the prompt is not at row 1, column 10"
 
-tm send-keys -t flip -l "Elk Rope at Sun"
-tm send-keys -t flip Enter
+# Backspace edits the code as on Linux.
+tm send-keys -t flip -l "Elk Rope at Sunx"
+tm send-keys -t flip BSpace Enter
 wait_for 30 has_ground || fail "no ground line after the code"
 [ "$(ground_row)" = 21 ] || fail "the ground line is not on row 21 (line 20 of the field)"
 [ "$(column_of 21 "$(printf '=%.0s' $(seq 60))")" = 10 ] || fail "the ground line does not start at column 10"
@@ -65,7 +67,9 @@ wait_for 10 pane_lacks "EXIT=" || fail "the screen was not cleared"
 rm -f "$WORK/after"
 launch_game
 wait_for 90 pane_has "请输入密码:" || fail "no access-code prompt"
-tm send-keys -t flip "nope" Enter
+# A Tab is part of the code: a good code with a Tab after it is a wrong one.
+tm send-keys -t flip -l "hold on 3"
+tm send-keys -t flip Tab Enter
 wait_for 30 pane_has "EXIT=" || fail "the game did not end"
 pane_has "EXIT=0" || fail "exit status is not 0"
 pane_has "密码错误" || fail "the message is not left on the screen"
