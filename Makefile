@@ -13,7 +13,7 @@ TEST_JOBS ?= $(shell echo $$(( $(JOBS) * 2 )))
 CAN_FUZZ = echo 'extern "C" int LLVMFuzzerTestOneInput(const char*, unsigned long) { return 0; }' | \
   clang++ -x c++ -fsanitize=fuzzer - -o /dev/null >/dev/null 2>&1
 
-.PHONY: play test check test-build bench build install clean fuzz clang-test fuzz-run
+.PHONY: play test check test-build bench build install clean fuzz clang-test fuzz-run windows windows-test dist
 
 build:
 	@scripts/setup build
@@ -50,7 +50,8 @@ test-build:
 
 # What `make test` leaves out, in the same builds: the tests labelled `long`
 # (side by side), then each fuzz target for CHECK_FUZZ_SECONDS when clang
-# can build them. CI runs `make test` and then this.
+# can build them, then the Windows build's tests under wine. CI runs
+# `make test` and then this.
 check: test-build
 	@failed=""; \
 	(cd $(BUILD)/test && ctest --output-on-failure -j $(TEST_JOBS) --label-regex long) || failed="$$failed ctest"; \
@@ -59,6 +60,7 @@ check: test-build
 	else \
 	  echo "clang with libFuzzer is not installed: the long fuzz runs are skipped"; \
 	fi; \
+	$(MAKE) --no-print-directory windows-test || failed="$$failed windows-test"; \
 	if [ -n "$$failed" ]; then echo "make check FAILED in:$$failed"; exit 1; fi; \
 	echo "make check: all passed"
 
@@ -97,6 +99,37 @@ bench:
 	@echo "== CPU while playing (release build)"
 	@$(MAKE) --no-print-directory build >/dev/null
 	bench/cpu_while_playing.sh $(BUILD)/release/flipside $(BUILD)/bench/bench/frame_loop_floor 30 3
+
+# Windows: one static flipside.exe (no DLL beside it), cross-built with
+# mingw-w64. Its tests need the Linux test build's frame_hash to compare with.
+WINDOWS_CONFIGURE = scripts/configure $(BUILD)/windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
+  -DCMAKE_BUILD_TYPE=Release -DFLIPSIDE_TESTS=ON \
+  -DFLIPSIDE_LINUX_FRAME_HASH=$(abspath $(BUILD))/test/tests/frame_hash
+windows:
+	@scripts/setup windows
+	@$(WINDOWS_CONFIGURE)
+	cmake --build $(BUILD)/windows -j $(JOBS) --target flipside
+	@ls -l $(BUILD)/windows/flipside.exe
+
+# Under wine (CTest label `windows`): the platform-free unit tests, frame
+# bytes against Linux, flipside.exe in tmux and in wine's console on Xvfb.
+windows-test:
+	@scripts/setup windows
+	@scripts/configure $(BUILD)/test -DCMAKE_BUILD_TYPE=Debug -DFLIPSIDE_TESTS=ON -DFLIPSIDE_SANITIZE=ON
+	cmake --build $(BUILD)/test -j $(JOBS) --target frame_hash
+	@$(WINDOWS_CONFIGURE)
+	cmake --build $(BUILD)/windows -j $(JOBS)
+	cd $(BUILD)/windows && ctest --output-on-failure -L windows
+
+# The Windows zip (flipside.exe and the README) and the source tarball of
+# the commit checked out, both named with the version --version shows.
+VERSION = $(shell sed -n 's/^project.flipside VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+dist: windows
+	@mkdir -p $(BUILD)/dist
+	rm -f $(BUILD)/dist/flipside-$(VERSION)-windows-x86_64.zip
+	zip -j -q $(BUILD)/dist/flipside-$(VERSION)-windows-x86_64.zip $(BUILD)/windows/flipside.exe README.md
+	git archive --format=tar.gz --prefix=flipside-$(VERSION)/ -o $(BUILD)/dist/flipside-$(VERSION).tar.gz HEAD
+	@ls -l $(BUILD)/dist
 
 install: build
 	cmake --install $(BUILD)/release --prefix $(or $(PREFIX),/usr/local)

@@ -12,6 +12,7 @@
 
 #include "console/backend.h"
 #include "console/keyparser.h"
+#include "console/platform.h"
 #include "console/renderer.h"
 
 namespace con {
@@ -39,7 +40,7 @@ struct TerminalOptions {
   int query_timeout_ms = 500;
 };
 
-class TerminalBackend : public Backend {
+class TerminalBackend : public PlayBackend {
  public:
   // Takes over the terminal on standard input and output; throws
   // NotATerminal when either is something else.
@@ -51,7 +52,7 @@ class TerminalBackend : public Backend {
 
   // Gives the terminal back as it was found; with `final_screen`, then prints
   // that screen (text and colours) on the normal screen.
-  void Leave(const Screen* final_screen);
+  void Leave(const Screen* final_screen) override;
 
   bool WideAmbiguous() const { return renderer_.WideAmbiguous(); }
   bool KeyboardProtocol() const { return holds_.ReleaseEvents(); }

@@ -1,14 +1,8 @@
 #include "game/codes.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdint>
-#include <cstdlib>
-#include <cstring>
 #include <map>
+
+#include "console/platform.h"
 
 namespace game {
 
@@ -30,16 +24,7 @@ Mode Codes::Match(std::string_view code) const {
   return Mode::None;
 }
 
-std::string DefaultCodesPath() {
-  // A relative value would name a file below whatever folder the game was
-  // started in; the base-directory rules say to ignore it, as if unset.
-  auto absolute = [](const char* v) { return v != nullptr && v[0] == '/'; };
-  const char* xdg = std::getenv("XDG_CONFIG_HOME");
-  if (absolute(xdg)) return std::string(xdg) + "/flipside/codes";
-  const char* home = std::getenv("HOME");
-  if (absolute(home)) return std::string(home) + "/.config/flipside/codes";
-  return {};
-}
+std::string DefaultCodesPath() { return con::SettingsPath("flipside", "codes"); }
 
 namespace {
 
@@ -144,61 +129,15 @@ Codes ParseCodes(std::string_view text, const std::string& name) {
 
 Codes LoadCodes(const std::string& path, bool must_exist) {
   const std::string name = ShownPath(path);
-  auto fail = [&](const std::string& what) { throw CodesError(name + ": " + what); };
-  auto kind = [](mode_t m) -> std::string {
-    if (S_ISDIR(m)) return "is a directory, not a file";
-    if (S_ISFIFO(m)) return "is a pipe (FIFO), not a regular file";
-    if (S_ISCHR(m) || S_ISBLK(m)) return "is a device, not a regular file";
-    if (S_ISSOCK(m)) return "is a socket, not a regular file";
-    return "is not a regular file";
-  };
-  const std::string too_large =
-      "is larger than " + std::to_string(kMaxCodesFileBytes / 1024) + " KiB";
-
-  // Looked at before it is opened: opening a FIFO or a device can block or act.
-  struct stat st {};
-  if (stat(path.c_str(), &st) != 0) {
-    // A file on the way that is no folder (HOME=/etc/passwd) means the
-    // default place cannot hold a file: as good as missing. A name given
-    // on the command line must exist, so there it stays an error.
-    if (errno == ENOENT || (errno == ENOTDIR && !must_exist)) {
-      if (!must_exist) return Codes::Defaults();
-      fail("no such file");
-    }
-    fail(std::string("cannot be read (") + std::strerror(errno) + ")");
-  }
-  if (!S_ISREG(st.st_mode)) fail(kind(st.st_mode));
-  if (static_cast<uint64_t>(st.st_size) > kMaxCodesFileBytes) fail(too_large);
-
-  // O_NONBLOCK: should the name now lead to a FIFO, opening it cannot wait.
-  int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) fail(std::string("cannot be read (") + std::strerror(errno) + ")");
-  std::string text;
-  std::string error;
-  if (fstat(fd, &st) != 0) {
-    error = std::string("cannot be read (") + std::strerror(errno) + ")";
-  } else if (!S_ISREG(st.st_mode)) {
-    error = kind(st.st_mode);
-  } else {
-    // One byte more than allowed tells a file that grew since it was looked at.
-    text.resize(kMaxCodesFileBytes + 1);
-    size_t got = 0;
-    while (got < text.size()) {
-      ssize_t r = read(fd, text.data() + got, text.size() - got);
-      if (r < 0 && errno == EINTR) continue;
-      if (r < 0) {
-        error = std::string("cannot be read (") + std::strerror(errno) + ")";
-        break;
-      }
-      if (r == 0) break;
-      got += static_cast<size_t>(r);
-    }
-    text.resize(got);
-    if (error.empty() && got > kMaxCodesFileBytes) error = too_large;
-  }
-  close(fd);
-  if (!error.empty()) fail(error);
-  return ParseCodes(text, name);
+  con::SmallFile file = con::ReadSmallFile(path, kMaxCodesFileBytes);
+  using Status = con::SmallFile::Status;
+  // A default place that cannot hold a file is as good as empty; a name
+  // given on the command line must exist, so there it stays an error.
+  if (!must_exist && (file.status == Status::Missing || file.status == Status::NoPlace))
+    return Codes::Defaults();
+  if (file.status == Status::Missing) throw CodesError(name + ": no such file");
+  if (file.status != Status::Read) throw CodesError(name + ": " + file.what);
+  return ParseCodes(file.text, name);
 }
 
 }  // namespace game

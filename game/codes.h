@@ -25,8 +25,8 @@ struct CodesError : std::runtime_error {
 };
 
 // The configuration file's place: $XDG_CONFIG_HOME/flipside/codes, else
-// $HOME/.config/flipside/codes; empty when neither variable is set (an empty
-// or relative value counts as unset).
+// $HOME/.config/flipside/codes (%APPDATA%\flipside\codes on Windows); empty
+// when neither is set (an empty or relative value counts as unset).
 std::string DefaultCodesPath();
 
 // Reads the codes from `path`. A file that exists replaces the whole table.

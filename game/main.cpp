@@ -1,6 +1,5 @@
 // Reads the options, builds the console on the terminal, runs the game.
 #include <getopt.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstdint>
@@ -16,6 +15,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "console/platform.h"
 #include "console/terminal.h"
 #include "game/codes.h"
 #include "game/game.h"
@@ -211,7 +211,12 @@ Options ParseOptions(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  Options options = ParseOptions(argc, argv);
+  // getopt wants them as it got them, but in UTF-8 (a file name on Windows).
+  std::vector<std::string> args = con::Utf8Arguments(argc, argv);
+  std::vector<char*> arg_ptrs;
+  for (std::string& a : args) arg_ptrs.push_back(a.data());
+  arg_ptrs.push_back(nullptr);
+  Options options = ParseOptions(argc, arg_ptrs.data());
 
   game::Codes codes;
   try {
@@ -225,21 +230,21 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
-    std::cerr << "flipside: standard input and output must be a terminal\n";
+  if (!con::StdioIsConsole()) {
+    std::cerr << "flipside: " << con::NotAConsoleMessage() << "\n";
     return 1;
   }
 
   try {
-    con::TerminalBackend terminal(con::TerminalOptions{.ambiguous = options.ambiguous});
-    con::Console console(terminal);
+    auto terminal = con::OpenPlayBackend(con::TerminalOptions{.ambiguous = options.ambiguous});
+    con::Console console(*terminal);
     auto game = std::make_unique<game::Game>(console, codes);
     auto seed_now = [&options] {
       return options.seed ? *options.seed : static_cast<uint32_t>(std::time(nullptr));
     };
     const game::RunEnd end = game->Main(seed_now);
     // The win and the wrong code both leave their last screen in view.
-    terminal.Leave(&console.screen());
+    terminal->Leave(&console.screen());
     // The game's own word for a wrong code is Chinese; once the terminal is
     // ours again, say in English where the codes are. The code itself is
     // never repeated.

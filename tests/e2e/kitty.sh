@@ -9,16 +9,8 @@
 set -u
 BIN=$(readlink -f "$1")
 source "$(dirname "$0")/wait.bash"
-for tool in kitty Xvfb xdotool; do
-  if ! command -v "$tool" >/dev/null 2>&1; then
-    if [ "${CI:-}" = true ]; then
-      echo "FAIL: $tool is not installed (needed by the kitty end-to-end test)"
-      exit 1
-    fi
-    echo "SKIP: $tool is not installed"
-    exit 77
-  fi
-done
+source "$(dirname "$0")/xserver.bash"
+need_tools "the kitty end-to-end test" kitty Xvfb xdotool
 
 WORK=$(mktemp -d)
 XVFB_PID="" KITTY_PID=""
@@ -29,13 +21,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# Xvfb picks a free display itself and writes its number to the descriptor.
-exec 3>"$WORK/display"
-Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp >"$WORK/xvfb.log" 2>&1 &
-XVFB_PID=$!
-exec 3>&-
-wait_for 60 test -s "$WORK/display" || { echo "FAIL: Xvfb did not write its display number within 60 s"; cat "$WORK/xvfb.log"; exit 1; }
-export DISPLAY=":$(head -1 "$WORK/display")"
+start_xvfb
 
 SOCK="unix:$WORK/kitty.sock"
 # A shell with a known prompt and no history, in a window of 100x45 cells.
