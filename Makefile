@@ -67,6 +67,8 @@ bench:
 	@scripts/configure $(BUILD)/bench -DCMAKE_BUILD_TYPE=Release -DFLIPSIDE_BENCH=ON
 	cmake --build $(BUILD)/bench -j $(JOBS)
 	@for b in $(BUILD)/bench/bench/bench_*; do echo "== $$b"; $$b; done
+	@echo "== frames by kind, and the hash of the bytes presented"
+	@$(BUILD)/bench/bench/frame_kinds
 	@echo "== CPU while playing (release build)"
 	@$(MAKE) --no-print-directory build >/dev/null
 	bench/cpu_while_playing.sh $(BUILD)/release/flipside $(BUILD)/bench/bench/frame_loop_floor 30 3
