@@ -64,6 +64,8 @@ class Renderer {
   // fewer bytes than sending its changed blanks one by one. Only worth
   // looking for after "cls" or a "color XY", which change every cell.
   void EraseLineIfCheaper(const Screen& screen, int line, Sink& out);
+  // Moves to the start of `line` and erases it to background `bg` (ECH).
+  void EraseLine(const Screen& screen, int line, int bg, Sink& out);
   void Clear(const Screen& screen, Sink& out);
   void PlaceCursor(const Screen& screen, Sink& out);
 
