@@ -268,7 +268,7 @@ void Renderer::MoveTo(const Screen& screen, int line, int col, Sink& out) {
   cur_col_ = col;
 }
 
-void Renderer::EraseLineIfCheaper(const Screen& screen, int line, Sink& out) {
+uint64_t Renderer::EraseLineIfCheaper(const Screen& screen, int line, Sink& out) {
   auto& shown = shown_[line];
   const Cell* row = &screen.At(line, 0);
   // Most lines of a recoloured or cleared screen are one blank from end to
@@ -279,7 +279,7 @@ void Renderer::EraseLineIfCheaper(const Screen& screen, int line, Sink& out) {
     if (bg != shown[0].attr >> 4) EraseLine(screen, line, bg, out);
     // Either way the line now looks like the screen's, blank for blank.
     std::memcpy(shown.data(), row, sizeof shown);
-    return;
+    return 0;
   }
   // Blanks that must change, and the other cells that are right already and
   // would have to be sent again after an erase. A line's blanks nearly
@@ -287,8 +287,10 @@ void Renderer::EraseLineIfCheaper(const Screen& screen, int line, Sink& out) {
   // the same): their words or-ed and and-ed tell, without a table.
   int changed = 0, blanks = 0, kept = 0;
   uint64_t bg_or = 0, bg_and = ~uint64_t{0};
+  uint64_t differ = 0;  // the columns whose cells differ as words
   for (int col = 0; col < kCols; ++col) {
     const uint64_t c = Bits(row[col]), s = Bits(shown[col]);
+    differ |= uint64_t{c != s} << col;
     if ((c & ~kAttrBits) == kBlankBits) {
       ++blanks;
       bg_or |= c;
@@ -296,7 +298,9 @@ void Renderer::EraseLineIfCheaper(const Screen& screen, int line, Sink& out) {
       changed += ((c ^ s) & ~kFgBits) != 0;  // not a blank of the same background
     } else if ((c & kWideBit) && col + 1 < kCols) {
       // A two-column glyph: its right half goes with it.
-      kept += c == s && Bits(row[col + 1]) == Bits(shown[col + 1]) ? 3 : 0;
+      const bool right_same = Bits(row[col + 1]) == Bits(shown[col + 1]);
+      differ |= uint64_t{!right_same} << (col + 1);
+      kept += c == s && right_same ? 3 : 0;
       ++col;
     } else {
       kept += c == s;
@@ -323,13 +327,18 @@ void Renderer::EraseLineIfCheaper(const Screen& screen, int line, Sink& out) {
   }
   // A move, a colour and the erase cost about a dozen bytes; each blank they
   // cover saves one, each cell that was right already costs its glyph again.
-  if (changed <= 12 + kept) return;
+  if (changed <= 12 + kept) return differ;
   EraseLine(screen, line, bg, out);
   // The erased cells. The blanks of that background look the same and are
   // taken as they are, so that only the other cells differ as words.
   const Cell erased{U' ', static_cast<uint8_t>(bg << 4 | fg_), false, false};
-  for (int col = 0; col < kCols; ++col)
-    shown[col] = Blank(row[col]) && row[col].attr >> 4 == bg ? row[col] : erased;
+  differ = 0;
+  for (int col = 0; col < kCols; ++col) {
+    const bool same = Blank(row[col]) && row[col].attr >> 4 == bg;
+    shown[col] = same ? row[col] : erased;
+    differ |= uint64_t{!same} << col;
+  }
+  return differ;
 }
 
 void Renderer::EraseLine(const Screen& screen, int line, int bg, Sink& out) {
@@ -395,10 +404,11 @@ void Renderer::Frame(const Screen& screen, std::string& out_string) {
     if (!every_row && screen.RowVersion(line) <= seen_version_) continue;
     auto& shown = shown_[line];
     out.Room(Sink::kRowBytes);
-    if (wiped) EraseLineIfCheaper(screen, line, out);
     const Cell* row = &screen.At(line, 0);
     uint64_t columns = screen.DirtyColumns(line);
-    if (!dirty_only) {
+    if (wiped) {
+      columns = EraseLineIfCheaper(screen, line, out);
+    } else if (!dirty_only) {
       // Rewritten with the same cells (the status lines, every frame).
       if (std::memcmp(row, shown.data(), sizeof shown) == 0) continue;
       columns = DiffColumns(row, shown.data());
