@@ -287,10 +287,8 @@ uint64_t Renderer::EraseLineIfCheaper(const Screen& screen, int line, Sink& out)
   // the same): their words or-ed and and-ed tell, without a table.
   int changed = 0, blanks = 0, kept = 0;
   uint64_t bg_or = 0, bg_and = ~uint64_t{0};
-  uint64_t differ = 0;  // the columns whose cells differ as words
   for (int col = 0; col < kCols; ++col) {
     const uint64_t c = Bits(row[col]), s = Bits(shown[col]);
-    differ |= uint64_t{c != s} << col;
     if ((c & ~kAttrBits) == kBlankBits) {
       ++blanks;
       bg_or |= c;
@@ -298,9 +296,7 @@ uint64_t Renderer::EraseLineIfCheaper(const Screen& screen, int line, Sink& out)
       changed += ((c ^ s) & ~kFgBits) != 0;  // not a blank of the same background
     } else if ((c & kWideBit) && col + 1 < kCols) {
       // A two-column glyph: its right half goes with it.
-      const bool right_same = Bits(row[col + 1]) == Bits(shown[col + 1]);
-      differ |= uint64_t{!right_same} << (col + 1);
-      kept += c == s && right_same ? 3 : 0;
+      kept += c == s && Bits(row[col + 1]) == Bits(shown[col + 1]) ? 3 : 0;
       ++col;
     } else {
       kept += c == s;
@@ -327,14 +323,16 @@ uint64_t Renderer::EraseLineIfCheaper(const Screen& screen, int line, Sink& out)
   }
   // A move, a colour and the erase cost about a dozen bytes; each blank they
   // cover saves one, each cell that was right already costs its glyph again.
-  if (changed <= 12 + kept) return differ;
+  if (changed <= 12 + kept) return DiffColumns(row, shown.data());
   EraseLine(screen, line, bg, out);
   // The erased cells. The blanks of that background look the same and are
   // taken as they are, so that only the other cells differ as words.
   const Cell erased{U' ', static_cast<uint8_t>(bg << 4 | fg_), false, false};
-  differ = 0;
+  const uint64_t erased_look = Bits(erased) & ~kFgBits;
+  uint64_t differ = 0;
   for (int col = 0; col < kCols; ++col) {
-    const bool same = Blank(row[col]) && row[col].attr >> 4 == bg;
+    const uint64_t c = Bits(row[col]);
+    const bool same = (c & ~kFgBits) == erased_look;
     shown[col] = same ? row[col] : erased;
     differ |= uint64_t{!same} << col;
   }
