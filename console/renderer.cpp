@@ -281,6 +281,8 @@ uint64_t Renderer::EraseLineIfCheaper(const Screen& screen, int line, Sink& out)
     std::memcpy(shown.data(), row, sizeof shown);
     return 0;
   }
+  // A line of one glyph repeated (the ground line) has no blank to erase.
+  if (!Blank(row[0]) && Uniform(row)) return DiffColumns(row, shown.data());
   // Blanks that must change, and the other cells that are right already and
   // would have to be sent again after an erase. A line's blanks nearly
   // always share one background (a recolour or a clear gives every cell
@@ -428,9 +430,15 @@ void Renderer::Frame(const Screen& screen, std::string& out_string) {
         shown[col] = cell;
         continue;
       }
-      MoveTo(screen, line, col, out);
-      SetColour(cell, out);
-      PutGlyph(cell, out);
+      // Mostly the cell right after the last one sent, in its colours: the
+      // calls (and their set-up) are made only when there is something to send.
+      if (col != cur_col_ || line != cur_line_) MoveTo(screen, line, col, out);
+      if (cell.attr != (fg_ | bg_ << 4) && !(Blank(cell) && fg_ >= 0 && cell.attr >> 4 == bg_))
+        SetColour(cell, out);
+      if (cell.ch < 0x80 && !cell.cont)
+        out.Put(static_cast<char>(cell.ch));
+      else
+        PutGlyph(cell, out);
       shown[col] = cell;
       if (width == 2) shown[col + 1] = row[col + 1];
       cur_col_ = next;

@@ -93,9 +93,14 @@ void Screen::Write(std::string_view s) {
   }
 }
 
+// Four cells a step: these run over every cell of the grid (2220), several
+// times in a flash frame.
+static_assert(kCols % 4 == 0);
+
 void Screen::Cls() {
+  const Cell blank{U' ', attr_, false, false};
   for (auto& row : cells_)
-    for (auto& c : row) c = Cell{U' ', attr_, false, false};
+    for (int col = 0; col < kCols; col += 4) row[col] = row[col + 1] = row[col + 2] = row[col + 3] = blank;
   line_ = 0;
   col_ = 0;
   row_version_.fill(++version_);
@@ -105,7 +110,8 @@ void Screen::Cls() {
 
 void Screen::Recolor(uint8_t attr) {
   for (auto& row : cells_)
-    for (auto& c : row) c.attr = attr;
+    for (int col = 0; col < kCols; col += 4)
+      row[col].attr = row[col + 1].attr = row[col + 2].attr = row[col + 3].attr = attr;
   attr_ = attr;
   row_version_.fill(++version_);
   dirty_.fill(kAllColumns);
