@@ -283,16 +283,26 @@ uint64_t Renderer::EraseLineIfCheaper(const Screen& screen, int line, Sink& out)
   }
   // A line of one glyph repeated (the ground line) has no blank to erase.
   if (!Blank(row[0]) && Uniform(row)) return DiffColumns(row, shown.data());
+  // Nor has a line with a dozen cells or fewer to send. Worth a look when
+  // the line keeps its background (after a clear; a flash changes it).
+  if (((row[0].attr ^ shown[0].attr) & 0xF0) == 0) {
+    const uint64_t differ = DiffColumns(row, shown.data());
+    int n = 0;
+    for (uint64_t d = differ; d != 0 && n <= 12; d &= d - 1) ++n;
+    if (n <= 12) return differ;
+  }
   // Blanks that must change, and the other cells that are right already and
   // would have to be sent again after an erase. A line's blanks nearly
   // always share one background (a recolour or a clear gives every cell
   // the same): their words or-ed and and-ed tell, without a table.
   int changed = 0, blanks = 0, kept = 0;
   uint64_t bg_or = 0, bg_and = ~uint64_t{0};
+  uint64_t blank_columns = 0;
   for (int col = 0; col < kCols; ++col) {
     const uint64_t c = Bits(row[col]), s = Bits(shown[col]);
     if ((c & ~kAttrBits) == kBlankBits) {
       ++blanks;
+      blank_columns |= uint64_t{1} << col;
       bg_or |= c;
       bg_and &= c;
       changed += ((c ^ s) & ~kFgBits) != 0;  // not a blank of the same background
@@ -305,7 +315,8 @@ uint64_t Renderer::EraseLineIfCheaper(const Screen& screen, int line, Sink& out)
     }
   }
   int bg = BgOf(bg_or);
-  if (((bg_or ^ bg_and) & kBgBits) != 0 && blanks > 0) {
+  const bool one_background = ((bg_or ^ bg_and) & kBgBits) == 0;
+  if (!one_background && blanks > 0) {
     // Blanks of several backgrounds: the erase takes the one most of the
     // changed blanks have, and the blanks of the others that looked right
     // must be sent again.
@@ -330,8 +341,16 @@ uint64_t Renderer::EraseLineIfCheaper(const Screen& screen, int line, Sink& out)
   // The erased cells. The blanks of that background look the same and are
   // taken as they are, so that only the other cells differ as words.
   const Cell erased{U' ', static_cast<uint8_t>(bg << 4 | fg_), false, false};
-  const uint64_t erased_look = Bits(erased) & ~kFgBits;
   uint64_t differ = 0;
+  if (one_background) {
+    // Every blank has the erased background: the other cells differ.
+    std::memcpy(shown.data(), row, sizeof shown);
+    differ = ~blank_columns & (~uint64_t{0} >> (64 - kCols));
+    for (uint64_t other = differ; other != 0; other &= other - 1)
+      shown[std::countr_zero(other)] = erased;
+    return differ;
+  }
+  const uint64_t erased_look = Bits(erased) & ~kFgBits;
   for (int col = 0; col < kCols; ++col) {
     const uint64_t c = Bits(row[col]);
     const bool same = (c & ~kFgBits) == erased_look;
