@@ -96,6 +96,10 @@ bench:
 	@scripts/configure $(BUILD)/bench -DCMAKE_BUILD_TYPE=Release -DFLIPSIDE_BENCH=ON
 	cmake --build $(BUILD)/bench -j $(JOBS)
 	@for b in $(BUILD)/bench/bench/bench_*; do echo "== $$b"; $$b; done
+	@echo "== frames by kind, and the hash of the bytes presented"
+	@$(BUILD)/bench/bench/frame_kinds
+	@echo "== exec to the access-code prompt, beside a C++ program built the same way"
+	bench/start_to_prompt.py $(BUILD)/bench/flipside $(BUILD)/bench/bench/hello_prompt 20
 	@echo "== CPU while playing (release build)"
 	@$(MAKE) --no-print-directory build >/dev/null
 	bench/cpu_while_playing.sh $(BUILD)/release/flipside $(BUILD)/bench/bench/frame_loop_floor 30 3

@@ -27,6 +27,26 @@ uint64_t Bits(const Cell& c) { return std::bit_cast<uint64_t>(c); }
 
 bool Blank(const Cell& c) { return c.ch == U' ' && !c.wide && !c.cont; }
 
+// The same tests on a cell's word.
+constexpr uint64_t kAttrBits = std::bit_cast<uint64_t>(Cell{0, 0xFF, false, false});
+constexpr uint64_t kBgBits = std::bit_cast<uint64_t>(Cell{0, 0xF0, false, false});
+constexpr uint64_t kFgBits = std::bit_cast<uint64_t>(Cell{0, 0x0F, false, false});
+constexpr uint64_t kWideBit = std::bit_cast<uint64_t>(Cell{0, 0, true, false});
+constexpr uint64_t kBlankBits = std::bit_cast<uint64_t>(Cell{U' ', 0, false, false});
+constexpr int kBgShift = std::countr_zero(kBgBits);
+int BgOf(uint64_t c) { return static_cast<int>((c & kBgBits) >> kBgShift); }
+
+// A line of one cell repeated.
+bool Uniform(const Cell* row) { return std::memcmp(row, row + 1, (kCols - 1) * sizeof(Cell)) == 0; }
+
+// One bit per column whose cell differs from the one shown, as words.
+uint64_t DiffColumns(const Cell* row, const Cell* shown) {
+  uint64_t columns = 0;
+  for (int col = 0; col < kCols; ++col)
+    columns |= uint64_t{Bits(row[col]) != Bits(shown[col])} << col;
+  return columns;
+}
+
 // Cells that look the same on the terminal: a blank shows only its background.
 bool LooksSame(const Cell& a, const Cell& b) {
   if (Blank(a) && Blank(b)) return (a.attr >> 4) == (b.attr >> 4);
@@ -248,32 +268,99 @@ void Renderer::MoveTo(const Screen& screen, int line, int col, Sink& out) {
   cur_col_ = col;
 }
 
-void Renderer::EraseLineIfCheaper(const Screen& screen, int line, Sink& out) {
+uint64_t Renderer::EraseLineIfCheaper(const Screen& screen, int line, Sink& out) {
   auto& shown = shown_[line];
-  // Blanks that must change, by background, and the other cells that are
-  // right already and would have to be sent again after an erase.
-  int changed_blanks[16] = {}, same_blanks[16] = {};
-  int kept = 0, all_same_blanks = 0;
-  for (int col = 0; col < kCols;) {
-    const Cell& cell = screen.At(line, col);
-    const int width = cell.wide && col + 1 < kCols ? 2 : 1;
-    const bool same = LooksSame(cell, shown[col]) &&
-                      (width == 1 || screen.At(line, col + 1) == shown[col + 1]);
-    if (Blank(cell)) {
-      ++(same ? same_blanks : changed_blanks)[cell.attr >> 4];
-      all_same_blanks += same ? 1 : 0;
-    } else if (same) {
-      kept += width == 2 ? 3 : 1;
-    }
-    col += width;
+  const Cell* row = &screen.At(line, 0);
+  // Most lines of a recoloured or cleared screen are one blank from end to
+  // end, and so was the line shown before: they are told apart at once.
+  if (Blank(row[0]) && Blank(shown[0]) && Uniform(row) && Uniform(shown.data())) {
+    const int bg = row[0].attr >> 4;
+    // Every cell changes and none was right: the erase is the cheapest.
+    if (bg != shown[0].attr >> 4) EraseLine(screen, line, bg, out);
+    // Either way the line now looks like the screen's, blank for blank.
+    std::memcpy(shown.data(), row, sizeof shown);
+    return 0;
   }
-  int bg = 0;
-  for (int b = 1; b < 16; ++b)
-    if (changed_blanks[b] > changed_blanks[bg]) bg = b;
-  kept += all_same_blanks - same_blanks[bg];
+  // A line of one glyph repeated (the ground line) has no blank to erase.
+  if (!Blank(row[0]) && Uniform(row)) return DiffColumns(row, shown.data());
+  // Nor has a line with a dozen cells or fewer to send. Worth a look when
+  // the line keeps its background (after a clear; a flash changes it).
+  if (((row[0].attr ^ shown[0].attr) & 0xF0) == 0) {
+    const uint64_t differ = DiffColumns(row, shown.data());
+    int n = 0;
+    for (uint64_t d = differ; d != 0 && n <= 12; d &= d - 1) ++n;
+    if (n <= 12) return differ;
+  }
+  // Blanks that must change, and the other cells that are right already and
+  // would have to be sent again after an erase. A line's blanks nearly
+  // always share one background (a recolour or a clear gives every cell
+  // the same): their words or-ed and and-ed tell, without a table.
+  int changed = 0, blanks = 0, kept = 0;
+  uint64_t bg_or = 0, bg_and = ~uint64_t{0};
+  uint64_t blank_columns = 0;
+  for (int col = 0; col < kCols; ++col) {
+    const uint64_t c = Bits(row[col]), s = Bits(shown[col]);
+    if ((c & ~kAttrBits) == kBlankBits) {
+      ++blanks;
+      blank_columns |= uint64_t{1} << col;
+      bg_or |= c;
+      bg_and &= c;
+      changed += ((c ^ s) & ~kFgBits) != 0;  // not a blank of the same background
+    } else if ((c & kWideBit) && col + 1 < kCols) {
+      // A two-column glyph: its right half goes with it.
+      kept += c == s && Bits(row[col + 1]) == Bits(shown[col + 1]) ? 3 : 0;
+      ++col;
+    } else {
+      kept += c == s;
+    }
+  }
+  int bg = BgOf(bg_or);
+  const bool one_background = ((bg_or ^ bg_and) & kBgBits) == 0;
+  if (!one_background && blanks > 0) {
+    // Blanks of several backgrounds: the erase takes the one most of the
+    // changed blanks have, and the blanks of the others that looked right
+    // must be sent again.
+    int changed_blanks[16] = {}, same_blanks[16] = {};
+    for (int col = 0; col < kCols; ++col) {
+      if (!Blank(row[col])) {
+        col += row[col].wide ? 1 : 0;
+        continue;
+      }
+      ++(LooksSame(row[col], shown[col]) ? same_blanks : changed_blanks)[row[col].attr >> 4];
+    }
+    bg = 0;
+    for (int b = 1; b < 16; ++b)
+      if (changed_blanks[b] > changed_blanks[bg]) bg = b;
+    kept += blanks - changed - same_blanks[bg];
+    changed = changed_blanks[bg];
+  }
   // A move, a colour and the erase cost about a dozen bytes; each blank they
   // cover saves one, each cell that was right already costs its glyph again.
-  if (changed_blanks[bg] <= 12 + kept) return;
+  if (changed <= 12 + kept) return DiffColumns(row, shown.data());
+  EraseLine(screen, line, bg, out);
+  // The erased cells. The blanks of that background look the same and are
+  // taken as they are, so that only the other cells differ as words.
+  const Cell erased{U' ', static_cast<uint8_t>(bg << 4 | fg_), false, false};
+  uint64_t differ = 0;
+  if (one_background) {
+    // Every blank has the erased background: the other cells differ.
+    std::memcpy(shown.data(), row, sizeof shown);
+    differ = ~blank_columns & (~uint64_t{0} >> (64 - kCols));
+    for (uint64_t other = differ; other != 0; other &= other - 1)
+      shown[std::countr_zero(other)] = erased;
+    return differ;
+  }
+  const uint64_t erased_look = Bits(erased) & ~kFgBits;
+  for (int col = 0; col < kCols; ++col) {
+    const uint64_t c = Bits(row[col]);
+    const bool same = (c & ~kFgBits) == erased_look;
+    shown[col] = same ? row[col] : erased;
+    differ |= uint64_t{!same} << col;
+  }
+  return differ;
+}
+
+void Renderer::EraseLine(const Screen& screen, int line, int bg, Sink& out) {
   MoveTo(screen, line, 0, out);
   const Cell blank{U' ', static_cast<uint8_t>(bg << 4 | (fg_ >= 0 ? fg_ : 7)), false, false};
   SetColour(blank, out);
@@ -281,8 +368,6 @@ void Renderer::EraseLineIfCheaper(const Screen& screen, int line, Sink& out) {
   out.Put("\x1b[");
   out.Int(kCols);
   out.Put('X');
-  const Cell erased{U' ', static_cast<uint8_t>(bg << 4 | fg_), false, false};
-  shown.fill(erased);
 }
 
 void Renderer::Clear(const Screen& screen, Sink& out) {
@@ -338,13 +423,14 @@ void Renderer::Frame(const Screen& screen, std::string& out_string) {
     if (!every_row && screen.RowVersion(line) <= seen_version_) continue;
     auto& shown = shown_[line];
     out.Room(Sink::kRowBytes);
-    if (wiped) EraseLineIfCheaper(screen, line, out);
     const Cell* row = &screen.At(line, 0);
     uint64_t columns = screen.DirtyColumns(line);
-    if (!dirty_only) {
+    if (wiped) {
+      columns = EraseLineIfCheaper(screen, line, out);
+    } else if (!dirty_only) {
       // Rewritten with the same cells (the status lines, every frame).
       if (std::memcmp(row, shown.data(), sizeof shown) == 0) continue;
-      columns = ~uint64_t{0} >> (64 - kCols);
+      columns = DiffColumns(row, shown.data());
     }
     for (int next = 0; columns != 0;) {  // `next`: the first column not yet dealt with
       int col = std::countr_zero(columns);
@@ -363,9 +449,15 @@ void Renderer::Frame(const Screen& screen, std::string& out_string) {
         shown[col] = cell;
         continue;
       }
-      MoveTo(screen, line, col, out);
-      SetColour(cell, out);
-      PutGlyph(cell, out);
+      // Mostly the cell right after the last one sent, in its colours: the
+      // calls (and their set-up) are made only when there is something to send.
+      if (col != cur_col_ || line != cur_line_) MoveTo(screen, line, col, out);
+      if (cell.attr != (fg_ | bg_ << 4) && !(Blank(cell) && fg_ >= 0 && cell.attr >> 4 == bg_))
+        SetColour(cell, out);
+      if (cell.ch < 0x80 && !cell.cont)
+        out.Put(static_cast<char>(cell.ch));
+      else
+        PutGlyph(cell, out);
       shown[col] = cell;
       if (width == 2) shown[col + 1] = row[col + 1];
       cur_col_ = next;

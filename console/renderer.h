@@ -63,7 +63,10 @@ class Renderer {
   // Erases the whole line to one background with a single ECH when that costs
   // fewer bytes than sending its changed blanks one by one. Only worth
   // looking for after "cls" or a "color XY", which change every cell.
-  void EraseLineIfCheaper(const Screen& screen, int line, Sink& out);
+  // Returns the columns whose cells still differ from what is shown.
+  uint64_t EraseLineIfCheaper(const Screen& screen, int line, Sink& out);
+  // Moves to the start of `line` and erases it to background `bg` (ECH).
+  void EraseLine(const Screen& screen, int line, int bg, Sink& out);
   void Clear(const Screen& screen, Sink& out);
   void PlaceCursor(const Screen& screen, Sink& out);
 

@@ -1,5 +1,6 @@
 #include "console/screen.h"
 
+#include <algorithm>
 #include <atomic>
 
 namespace con {
@@ -65,13 +66,23 @@ void Screen::Write(std::string_view s) {
       ++line_;
     } else if (b < 0x80) {
       // Most of what a frame writes is ASCII (blanks over the last places
-      // of things, digits): one cell, no decoding, no wrap padding.
-      ++i;
-      row_version_[line_] = version_;
+      // of things, digits, the ground line): a cell a byte, no decoding, no
+      // wrap padding, written a run at a time up to the end of the line.
+      // Only the run's two ends can cut a two-column glyph in half: every
+      // other cell's partner is inside the run and overwritten anyway.
+      const size_t room = std::min(s.size() - i, static_cast<size_t>(kCols - col_));
+      size_t n = 1;
+      while (n < room && static_cast<unsigned char>(s[i + n]) < 0x80 && s[i + n] != '\n') ++n;
+      const int last = col_ + static_cast<int>(n) - 1;
       BlankPartner(line_, col_);
-      dirty_[line_] |= uint64_t{1} << col_;
-      cells_[line_][col_] = Cell{b, attr_, false, false};
-      if (++col_ == kCols) {
+      if (last != col_) BlankPartner(line_, last);
+      row_version_[line_] = version_;
+      dirty_[line_] |= (~uint64_t{0} >> (64 - n)) << col_;
+      Cell* cell = &cells_[line_][col_];
+      for (size_t k = 0; k < n; ++k) cell[k] = Cell{static_cast<unsigned char>(s[i + k]), attr_, false, false};
+      i += n;
+      col_ = last + 1;
+      if (col_ == kCols) {
         col_ = 0;
         ++line_;
       }
@@ -82,9 +93,14 @@ void Screen::Write(std::string_view s) {
   }
 }
 
+// Four cells a step: these run over every cell of the grid (2220), several
+// times in a flash frame.
+static_assert(kCols % 4 == 0);
+
 void Screen::Cls() {
+  const Cell blank{U' ', attr_, false, false};
   for (auto& row : cells_)
-    for (auto& c : row) c = Cell{U' ', attr_, false, false};
+    for (int col = 0; col < kCols; col += 4) row[col] = row[col + 1] = row[col + 2] = row[col + 3] = blank;
   line_ = 0;
   col_ = 0;
   row_version_.fill(++version_);
@@ -94,7 +110,8 @@ void Screen::Cls() {
 
 void Screen::Recolor(uint8_t attr) {
   for (auto& row : cells_)
-    for (auto& c : row) c.attr = attr;
+    for (int col = 0; col < kCols; col += 4)
+      row[col].attr = row[col + 1].attr = row[col + 2].attr = row[col + 3].attr = attr;
   attr_ = attr;
   row_version_.fill(++version_);
   dirty_.fill(kAllColumns);

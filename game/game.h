@@ -29,6 +29,23 @@ struct Obj {
 };
 
 inline constexpr int kStoreSize = 100001;
+
+// The records of the store, in memory the system hands over already zero: a
+// run pays only for the pages its records reach, not for writing 4 MB of
+// zeros (and faulting every page in) before the first prompt.
+class Records {
+ public:
+  Records();
+  ~Records();
+  Records(const Records&) = delete;
+  Records& operator=(const Records&) = delete;
+  Obj& operator[](int i) { return obj_[i]; }
+  const Obj& operator[](int i) const { return obj_[i]; }
+  Obj* data() { return obj_; }
+
+ private:
+  Obj* obj_;
+};
 inline constexpr int kTrailSize = 1008;
 inline constexpr int kNoTarget = 13880087;   // target trackers: nothing found
 inline constexpr int kBossTarget = 13880086; // a fire dart aimed at the boss
@@ -95,7 +112,7 @@ class Game {
   int Bbl = 0, Bbr = 0;
 
   // --- World objects (track/store) ---
-  Obj B[kStoreSize] = {};
+  Records B;
   int bl = 0, br = 0;
   int written_ = -1;  // highest record written since the last clear
 

@@ -1,11 +1,27 @@
 // The object store B: an append-only log with a front bl and a tail br,
 // reclaimed as a whole once every record in use is dead.
 #include <algorithm>
+#include <cstdlib>
+#include <new>
 #include <string>
+#include <type_traits>
 
 #include "game/game.h"
 
 namespace game {
+
+// Zero bytes from calloc are records only for a type that memory can simply
+// hold (an aggregate of numbers, nothing to construct or destroy).
+static_assert(std::is_aggregate_v<Obj> && std::is_trivially_copyable_v<Obj> &&
+              std::is_trivially_destructible_v<Obj>);
+
+// calloc takes fresh pages from the system for a block this large and knows
+// they are zero; Obj's zero bytes are its zero values.
+Records::Records() : obj_(static_cast<Obj*>(std::calloc(kStoreSize, sizeof(Obj)))) {
+  if (obj_ == nullptr) throw std::bad_alloc();
+}
+
+Records::~Records() { std::free(obj_); }
 
 namespace {
 
@@ -14,9 +30,9 @@ namespace {
 // without touching the whole array at every Map call of an empty store.
 void Empty(Game& g) {
   int top = std::min(std::max(g.written_, g.br), kStoreSize - 1);
-  // top + 1 first: with top -1 (nothing written), g.B + top would point before
+  // top + 1 first: with top -1 (nothing written), B + top would point before
   // the array.
-  std::fill(g.B, g.B + (top + 1), Obj{});
+  std::fill(g.B.data(), g.B.data() + (top + 1), Obj{});
   g.written_ = -1;
   g.bl = 0;
   g.br = -1;

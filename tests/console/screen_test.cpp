@@ -116,6 +116,15 @@ TEST_F(ConsoleTest, OverwritingHalfAGlyphBlanksTheOtherHalf) {
   EXPECT_EQ(s().LineText(2).substr(0, 1), " ");
   EXPECT_EQ(s().At(2, 1).ch, U'★');
   EXPECT_EQ(s().At(2, 3).ch, U' ');
+  // ASCII text from the right half of one glyph to the left half of
+  // another: both cut glyphs lose their other half, the ones between go.
+  c.Setpos(3, 0);
+  c.Put("●●●●");  // columns 0-7
+  c.Setpos(3, 0.5f);
+  c.Put("abcdef");  // columns 1-6
+  EXPECT_EQ(s().LineText(3).substr(0, 8), " abcdef ");
+  EXPECT_FALSE(s().At(3, 0).wide);
+  EXPECT_FALSE(s().At(3, 7).cont);
 }
 
 TEST_F(ConsoleTest, ClsUsesTheCurrentAttribute) {

@@ -38,6 +38,18 @@ void FillUsed(game::Game& g, int n) {
               .aux = 1});
 }
 
+// Nothing clears the store before the first restart: a new game must find
+// every record zero, also when an earlier game filled the memory it gets.
+TEST(Store, ANewGameFindsEveryRecordZero) {
+  {
+    Headless used;
+    FillUsed(used.game(), 5000);
+  }
+  Headless h;
+  EXPECT_EQ(h.game().br, 0);
+  EXPECT_EQ(FirstNonZero(h.game()), -1);
+}
+
 TEST(Store, ClearAfterLossEmptiesItAndTheNextAppendTakesIndexZero) {
   Headless h;
   game::Game& g = h.game();

@@ -252,6 +252,14 @@ TEST(RendererVterm, WholeScreenRecoloursAndClearsAreSentCheaply) {
     EXPECT_EQ(Compare(em, s, top, left, false), "");
     // 2220 cells; the erases and the 75 visible cells take well under a third.
     EXPECT_LT(bytes.size(), 700u) << bytes.size();
+    // A new background: one erase for every line with a blank, text or not
+    // (the ground line has none). The clear: one for each line that lost
+    // more than a dozen cells (the status line, the ground line); the
+    // sprite's two cells are sent as blanks.
+    size_t erases = 0;
+    for (size_t at = bytes.find("\x1b[60X"); at != std::string::npos; at = bytes.find("\x1b[60X", at + 1))
+      ++erases;
+    EXPECT_EQ(erases, step.attr != 0 ? 36u : 2u);
     for (size_t i = 0; i < std::size(border); ++i) {
       VTermColor bg = em.At(border[i].first, border[i].second).bg;
       EXPECT_TRUE(vterm_color_is_equal(&bg, &border_bg[i]))

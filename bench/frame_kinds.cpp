@@ -1,0 +1,179 @@
+// Every frame of whole headless runs (immortal mode, the runner at home,
+// seeds 1, 6, 7 and 42), rules and present together, grouped by kind: the
+// ordinary frames of each wave kind, and the rare heavy ones (a wave's first
+// frame, the clear-screen frames, the blast frames with their flashes).
+//
+// Prints, per kind, the mean and the worst frame time, each frame's time
+// being its least over several repeats of the same runs (the runs are
+// seeded, so frame i is the same work every time), and per seed a hash of
+// every byte the presents sent: a change to drawing or rendering that keeps
+// the hashes sends exactly what it sent before.
+//
+// With --callgrind it plays the runs once, each frame through a function
+// named after its kind (FrameOf_blast, …): run it under
+// `valgrind --tool=callgrind` and read each function's inclusive
+// instruction count, a figure the machine's load does not change.
+#include <algorithm>
+#include <chrono>
+#include <cinttypes>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "console/console.h"
+#include "console/headless.h"
+#include "console/renderer.h"
+#include "game/game.h"
+
+namespace {
+
+constexpr uint32_t kSeeds[] = {1, 6, 7, 42};
+constexpr int kRepeats = 15;
+constexpr int kFrameCap = 60000;
+
+// Presents like the terminal backend (at every sleep and every wait for a
+// key), keeping what it sends.
+class KeepingBackend : public con::HeadlessBackend {
+ public:
+  con::Renderer renderer;
+  std::string out;  // every byte sent, hashed once the run is over
+
+  void Present(const con::Screen& screen) override { renderer.Frame(screen, out); }
+  void SetCursorVisible(bool on) override { renderer.SetCursorVisible(on); }
+};
+
+enum Kind { kOrdinary1, kOrdinary4 = kOrdinary1 + 3, kBoss1, kBoss3 = kBoss1 + 2, kAllBosses,
+            kFirst, kCls, kBlast, kKinds };
+
+std::string KindName(int k) {
+  if (k <= kOrdinary4) return "pattern " + std::to_string(k - kOrdinary1 + 1);
+  if (k <= kBoss3) return "boss " + std::to_string(k - kBoss1 + 1);
+  static const char* kNames[] = {"all bosses", "first frame", "clear screen", "blast"};
+  return kNames[k - kAllBosses];
+}
+
+// Each kind's frame through its own function, so that a profiler shows the
+// instructions of each kind apart (noipa: the compiler must not fold these
+// look-alikes into one).
+#define FRAME_OF(name) \
+  __attribute__((noipa)) void FrameOf_##name(game::Game& g) { g.Frame(); }
+FRAME_OF(ordinary)
+FRAME_OF(boss)
+FRAME_OF(all_bosses)
+FRAME_OF(first)
+FRAME_OF(cls)
+FRAME_OF(blast)
+#undef FRAME_OF
+
+void FrameOf(int kind, game::Game& g) {
+  if (kind <= kOrdinary4) return FrameOf_ordinary(g);
+  if (kind <= kBoss3) return FrameOf_boss(g);
+  switch (kind) {
+    case kAllBosses: return FrameOf_all_bosses(g);
+    case kFirst: return FrameOf_first(g);
+    case kCls: return FrameOf_cls(g);
+    default: return FrameOf_blast(g);
+  }
+}
+
+struct Frames {
+  std::vector<int> kind;
+  std::vector<int64_t> ns;
+  uint64_t hash = 0, bytes = 0;  // FNV-1a (64 bits) of every byte sent
+};
+
+// One whole run: the game's own steps from the prompt on, with each frame
+// timed. `known` (from an earlier run of the same seed) routes each frame
+// through its kind's function; otherwise kinds are found as the frames come.
+Frames Play(uint32_t seed, const Frames* known) {
+  KeepingBackend backend;
+  backend.out.reserve(4 << 20);
+  backend.TypeLine("Elk Rope at Sun");  // the immortal mode
+  backend.EndInputWhenExhausted(true);  // the talent offers are declined
+  con::Console console(backend);
+  auto game = std::make_unique<game::Game>(console);
+  game::Game& g = *game;
+  Frames f;
+  // As the program entry does it, up to the wave loop.
+  g.Color(0);
+  g.Put("请输入密码:");
+  g.code = console.ReadLine();
+  console.SetCursorVisible(false);
+  console.Seed(seed);
+  g.StartValues();
+  g.Restart();
+  for (int n = 0; n < kFrameCap;) {
+    if (!g.WaveStart()) break;
+    bool first = true;
+    do {
+      const uint64_t wipes = console.screen().Wipes();
+      const auto t0 = std::chrono::steady_clock::now();
+      if (known)
+        FrameOf(known->kind[static_cast<size_t>(n)], g);
+      else
+        g.Frame();
+      const auto t1 = std::chrono::steady_clock::now();
+      // The clear of every 50th frame is one wipe; a flash makes more.
+      const uint64_t wiped = console.screen().Wipes() - wipes;
+      const bool cls = g.T % 50 == 1;
+      int kind = g.Boss == 6   ? kAllBosses
+                 : g.Boss != 0 ? kBoss1 + g.Boss - 1
+                               : kOrdinary1 + g.L - 1;
+      if (wiped > (cls ? 1u : 0u)) kind = kBlast;
+      else if (first) kind = kFirst;
+      else if (cls) kind = kCls;
+      first = false;
+      f.kind.push_back(kind);
+      f.ns.push_back(std::chrono::duration_cast<std::chrono::nanoseconds>(t1 - t0).count());
+      ++n;
+    } while (g.WaveGoesOn() && n < kFrameCap);
+    g.Map(-1, 0);
+    const int outcome = g.Outcome();
+    if (outcome == 0) g.Restart();
+    if (outcome == 2) break;
+  }
+  f.hash = 0xcbf29ce484222325u;
+  for (unsigned char b : backend.out) f.hash = (f.hash ^ b) * 0x100000001b3u;
+  f.bytes = backend.out.size();
+  return f;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const bool callgrind = argc > 1 && std::strcmp(argv[1], "--callgrind") == 0;
+  std::vector<int64_t> sum(kKinds), worst(kKinds);
+  std::vector<int> count(kKinds);
+  for (uint32_t seed : kSeeds) {
+    Frames best = Play(seed, nullptr);
+    if (callgrind) {
+      Play(seed, &best);
+    } else {
+      for (int r = 1; r < kRepeats; ++r) {
+        Frames again = Play(seed, &best);
+        for (size_t i = 0; i < best.ns.size(); ++i) best.ns[i] = std::min(best.ns[i], again.ns[i]);
+      }
+    }
+    std::printf("seed %2" PRIu32 ": %zu frames, %" PRIu64 " bytes presented, hash %016" PRIx64 "\n",
+                seed, best.kind.size(), best.bytes, best.hash);
+    for (size_t i = 0; i < best.kind.size(); ++i) {
+      const int k = best.kind[i];
+      sum[static_cast<size_t>(k)] += best.ns[i];
+      worst[static_cast<size_t>(k)] = std::max(worst[static_cast<size_t>(k)], best.ns[i]);
+      ++count[static_cast<size_t>(k)];
+    }
+  }
+  if (callgrind) return 0;
+  std::printf("rules + present per frame, least of %d repeats (us):\n", kRepeats);
+  std::printf("  %-13s %7s %7s %7s\n", "kind", "frames", "mean", "worst");
+  for (int k = 0; k < kKinds; ++k) {
+    if (count[static_cast<size_t>(k)] == 0) continue;
+    std::printf("  %-13s %7d %7.2f %7.2f\n", KindName(k).c_str(), count[static_cast<size_t>(k)],
+                static_cast<double>(sum[static_cast<size_t>(k)]) / count[static_cast<size_t>(k)] / 1e3,
+                static_cast<double>(worst[static_cast<size_t>(k)]) / 1e3);
+  }
+  return 0;
+}
