@@ -3,14 +3,11 @@
 # (no pseudo-terminal reader at all, so no tmux here).
 set -u
 BIN=$(readlink -f "$1")
-exec python3 - "$BIN" <<'PY'
-import fcntl, os, pty, select, signal, struct, sys, termios, time
+PYTHONPATH="$(dirname "$0")" exec python3 - "$BIN" <<'PY'
+import os, signal, sys, termios, time
+from ptygame import Game, fail
 
 BIN = sys.argv[1]
-
-def fail(msg):
-    print("FAIL:", msg)
-    sys.exit(1)
 
 def syscall_of(pid):
     try:
@@ -19,32 +16,16 @@ def syscall_of(pid):
     except OSError:
         return ""
 
-def read_until(pid, master, text, what, limit=30):
-    """Reads the game's output until TEXT shows, for at most LIMIT s."""
-    out, want = b"", text.encode()
-    deadline = time.monotonic() + limit
-    while want not in out:
-        left = deadline - time.monotonic()
-        if left <= 0:
-            os.kill(pid, signal.SIGKILL)
-            fail(f"{what} did not show within {limit} s: {out[-300:]!r}")
-        r, _, _ = select.select([master], [], [], left)
-        if r:
-            out += os.read(master, 65536)
-
-
 def run(state):
-    pid, master = pty.fork()
-    if pid == 0:
-        os.environ.update(TERM="xterm-256color", LANG="C.UTF-8")
-        os.execv(BIN, [BIN, "--seed", "3"])
-    fcntl.ioctl(master, termios.TIOCSWINSZ, struct.pack("HHHH", 40, 80, 0, 0))
+    game = Game(BIN, ["--seed", "3"])
+    pid, master = game.pid, game.master
+    os.close(game.slave)
     # Nobody answers the start-up queries: the game waits 500 ms for them,
     # then asks for the code.
-    read_until(pid, master, "请输入密码", f"{state}: the code prompt")
+    game.read_text("请输入密码", f"{state}: the code prompt")
     if state == "playing":
         os.write(master, b"hold on 3\r")
-        read_until(pid, master, "血量", f"{state}: the status lines")
+        game.read_text("血量", f"{state}: the status lines")
     # Fill the terminal's output queue: from now on, nothing the game writes
     # is taken.
     terminal = os.readlink(f"/proc/{pid}/fd/0")
@@ -63,17 +44,9 @@ def run(state):
             time.sleep(0.05)
     os.kill(pid, signal.SIGTERM)
     start = time.monotonic()
-    while True:
-        done, status = os.waitpid(pid, os.WNOHANG)
-        if done:
-            break
-        # The restore gives up writing after half a second; 15 s leaves a
-        # busy machine room and still tells a game that hangs.
-        if time.monotonic() - start > 15:
-            os.kill(pid, signal.SIGKILL)
-            os.waitpid(pid, 0)
-            fail(f"{state}: SIGTERM did not end the game within 15 s of a blocked terminal")
-        time.sleep(0.02)
+    # The restore gives up writing after half a second; 15 s leaves a busy
+    # machine room and still tells a game that hangs.
+    status = game.wait_end(f"{state}: SIGTERM with a blocked terminal", limit=15)
     took = time.monotonic() - start
     if not os.WIFSIGNALED(status) or os.WTERMSIG(status) != signal.SIGTERM:
         fail(f"{state}: did not end by SIGTERM: status {status:#x}")

@@ -5,42 +5,16 @@
 # the answer to a device-attributes query, and the modes are restored on the
 # way out. The width answer decides how box and arrow glyphs are drawn.
 set -u
-exec python3 - "$1" <<'PY'
-import fcntl, os, select, signal, struct, sys, termios, time
+PYTHONPATH="$(dirname "$0")" exec python3 - "$1" <<'PY'
+import os, select, signal, sys, termios
+from ptygame import Game, fail
 
 binary = sys.argv[1]
 
-def fail(msg):
-    print("FAIL:", msg)
-    sys.exit(1)
-
 def play(width_reply):
-    master, slave = os.openpty()
-    fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 40, 80, 0, 0))
-    before = termios.tcgetattr(slave)
-    pid = os.fork()
-    if pid == 0:
-        os.setsid()
-        fcntl.ioctl(slave, termios.TIOCSCTTY, 0)
-        for fd in (0, 1, 2):
-            os.dup2(slave, fd)
-        os.close(master)
-        os.execv(binary, [binary, "--seed", "1"])
-    out = bytearray()
-
-    def read_until(pred, what, limit=30):
-        deadline = time.time() + limit
-        while not pred():
-            left = deadline - time.time()
-            if left <= 0:
-                os.kill(pid, signal.SIGKILL)
-                fail("timed out waiting for " + what + ": " + repr(bytes(out[-300:])))
-            r, _, _ = select.select([master], [], [], left)
-            if r:
-                try:
-                    out.extend(os.read(master, 65536))
-                except OSError:
-                    return
+    game = Game(binary, ["--seed", "1"])
+    master, slave, pid, out, before = game.master, game.slave, game.pid, game.out, game.modes_before
+    read_until = lambda pred, what: game.read_until(lambda _: pred(), what)
 
     read_until(lambda: b"\x1b[c" in out, "the start-up queries")
     if b"\x1b[6n" not in out or b"\x1b[?u" not in out:
@@ -57,15 +31,7 @@ def play(width_reply):
     os.write(master, b"\x1b[99;5u")  # Ctrl+C with the protocol on
     read_until(lambda: b"\x1b[c" in out[mark:], "the device attributes query on the way out")
     os.write(master, b"\x1b[99;5:3u\x1b[?62;22c")  # a late release, then the answer
-    deadline = time.time() + 30
-    while True:
-        done, status = os.waitpid(pid, os.WNOHANG)
-        if done:
-            break
-        if time.time() > deadline:
-            os.kill(pid, signal.SIGKILL)
-            fail("Ctrl+C as a key sequence did not end the game")
-        time.sleep(0.05)
+    status = game.wait_end("Ctrl+C as a key sequence")
     try:
         while True:
             r, _, _ = select.select([master], [], [], 0.2)
