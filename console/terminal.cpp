@@ -495,12 +495,14 @@ void TerminalBackend::Handle(const KeyEvent& e) {
       typed_.push_back(e.code);
       break;
     case T::Interrupt:
+      if (on_quit_key) on_quit_key();
       raise(SIGINT);
       break;
     case T::Suspend:
       raise(SIGTSTP);
       break;
     case T::Quit:
+      if (on_quit_key) on_quit_key();
       raise(SIGQUIT);
       break;
     case T::FocusIn:

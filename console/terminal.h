@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -45,6 +46,10 @@ class TerminalBackend : public Backend {
   // Gives the terminal back as it was found; with `final_screen`, then prints
   // that screen (text and colours) on the normal screen.
   void Leave(const Screen* final_screen);
+
+  // Called when Ctrl+C or Ctrl+\ is read, before the signal it raises ends
+  // the game: the last moment to finish what the run left open.
+  std::function<void()> on_quit_key;
 
   bool WideAmbiguous() const { return renderer_.WideAmbiguous(); }
   bool KeyboardProtocol() const { return holds_.ReleaseEvents(); }

@@ -18,6 +18,7 @@
 #include "console/terminal.h"
 #include "game/codes.h"
 #include "game/game.h"
+#include "game/runs.h"
 
 #ifndef FLIPSIDE_VERSION
 #define FLIPSIDE_VERSION "0"
@@ -36,6 +37,11 @@ constexpr char kUsage[] =
     "  -n, --narrow       draw for a terminal that shows them one column wide\n"
     "  -c, --codes=FILE   read the access codes from FILE instead of\n"
     "                     $XDG_CONFIG_HOME/flipside/codes (or ~/.config/flipside/codes)\n"
+    "      --no-record    keep no file of this run\n"
+    "      --replay=FILE  play a kept run again in the terminal\n"
+    "      --speed=N      replay N times as fast (1 to 64; default 1)\n"
+    "      --verify=FILE  replay a kept run headless and print its result\n"
+    "      --runs         list the kept runs, best first per mode\n"
     "  -h, --help         show this help and exit\n"
     "  -V, --version      show the version and exit\n";
 
@@ -44,6 +50,10 @@ struct Options {
   con::TerminalOptions::Ambiguous ambiguous = con::TerminalOptions::Ambiguous::Measure;
   std::string codes_path;
   bool codes_given = false;
+  bool record = true;
+  std::string replay, verify;  // a run file to play again
+  int speed = 1;
+  bool runs = false;
 };
 
 [[noreturn]] void UsageError(const std::string& message) {
@@ -81,6 +91,9 @@ Options ParseOptions(int argc, char** argv) {
       {"seed", required_argument, nullptr, 's'}, {"wide", no_argument, nullptr, 'w'},
       {"narrow", no_argument, nullptr, 'n'},     {"codes", required_argument, nullptr, 'c'},
       {"help", no_argument, nullptr, 'h'},       {"version", no_argument, nullptr, 'V'},
+      {"no-record", no_argument, nullptr, 'R'},  {"replay", required_argument, nullptr, 'P'},
+      {"verify", required_argument, nullptr, 'Y'}, {"runs", no_argument, nullptr, 'L'},
+      {"speed", required_argument, nullptr, 'X'},
       {nullptr, 0, nullptr, 0},
   };
   // getopt's own messages start with argv[0]: the program's name, not its path.
@@ -113,12 +126,32 @@ Options ParseOptions(int argc, char** argv) {
       case 'V':
         version = true;
         break;
+      case 'R':
+        o.record = false;
+        break;
+      case 'P':
+        o.replay = optarg;
+        break;
+      case 'Y':
+        o.verify = optarg;
+        break;
+      case 'L':
+        o.runs = true;
+        break;
+      case 'X': {
+        const std::optional<uint32_t> n = ParseSeed(optarg);
+        if (!n || *n < 1 || *n > 64) UsageError("--speed needs a whole number from 1 to 64");
+        o.speed = static_cast<int>(*n);
+        break;
+      }
       default:  // getopt has said what is wrong
         UsageError("");
     }
   }
   if (optind < argc) UsageError("unexpected argument '" + std::string(argv[optind]) + "'");
   if (wide && narrow) UsageError("--wide and --narrow cannot be used together");
+  if (!o.replay.empty() + !o.verify.empty() + o.runs > 1)
+    UsageError("--replay, --verify and --runs cannot be used together");
   if (help) PrintAndExit(kUsage);
   if (version) PrintAndExit("flipside " FLIPSIDE_VERSION "\n");
   if (wide) o.ambiguous = con::TerminalOptions::Ambiguous::Wide;
@@ -130,6 +163,8 @@ Options ParseOptions(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   Options options = ParseOptions(argc, argv);
+  if (options.runs) return game::RunsCommand();
+  if (!options.verify.empty()) return game::VerifyCommand(options.verify, FLIPSIDE_VERSION);
 
   game::Codes codes;
   try {
@@ -149,15 +184,25 @@ int main(int argc, char** argv) {
   }
 
   try {
+    if (!options.replay.empty())
+      return game::ReplayCommand(options.replay, options.ambiguous, options.speed, FLIPSIDE_VERSION);
     con::TerminalBackend terminal(con::TerminalOptions{.ambiguous = options.ambiguous});
-    con::Console console(terminal);
+    // Every run is kept unless the player says otherwise.
+    game::RunKeeper keeper(terminal, options.record ? con::DefaultRunsDir() : "", FLIPSIDE_VERSION,
+                           terminal.WideAmbiguous());
+    con::Console console(options.record ? keeper.backend() : terminal);
     auto game = std::make_unique<game::Game>(console, codes);
-    auto seed_now = [&options] {
-      return options.seed ? *options.seed : static_cast<uint32_t>(std::time(nullptr));
+    keeper.Attach(*game);
+    terminal.on_quit_key = [&keeper] { keeper.End(con::RunOutcome::Quit); };
+    auto seed_now = [&options, &keeper] {
+      const uint32_t seed = options.seed ? *options.seed : static_cast<uint32_t>(std::time(nullptr));
+      if (options.record) keeper.Begin(seed);
+      return seed;
     };
-    game->Main(seed_now);
+    if (game->Main(seed_now) == game::RunEnd::Win) keeper.End(con::RunOutcome::Won);
     // The win and the wrong code both leave their last screen in view.
     terminal.Leave(&console.screen());
+    keeper.Report(stdout, stderr);
   } catch (const std::exception& e) {
     // The backend's destructor has given the terminal back by now.
     std::cerr << "flipside: " << e.what() << "\n";

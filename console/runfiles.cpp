@@ -1,0 +1,230 @@
+#include "console/runfiles.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <mutex>
+#include <stdexcept>
+#include <system_error>
+#include <thread>
+
+namespace con {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// An absolute path from the environment, or empty.
+std::string AbsoluteEnv(const char* name) {
+  const char* v = std::getenv(name);
+  return v && v[0] == '/' ? std::string(v) : std::string();
+}
+
+std::string Stamp() {
+  using namespace std::chrono;
+  const auto now = system_clock::now();
+  const std::time_t t = system_clock::to_time_t(now);
+  const auto ms = duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000;
+  std::tm tm{};
+  gmtime_r(&t, &tm);
+  char buf[96];
+  std::snprintf(buf, sizeof buf, "%04d%02d%02dT%02d%02d%02d.%03dZ", tm.tm_year + 1900, tm.tm_mon + 1,
+                tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, static_cast<int>(ms));
+  return buf;
+}
+
+}  // namespace
+
+std::string DefaultRunsDir() {
+  std::string xdg = AbsoluteEnv("XDG_STATE_HOME");
+  if (!xdg.empty()) return xdg + "/flipside/runs";
+  std::string home = AbsoluteEnv("HOME");
+  if (!home.empty()) return home + "/.local/state/flipside/runs";
+  return "";
+}
+
+std::optional<RunName> ParseRunName(std::string_view name) {
+  if (!name.ends_with(".run")) return std::nullopt;
+  name.remove_suffix(4);
+  const size_t a = name.find('-');
+  const size_t b = name.rfind('-');
+  if (a == std::string_view::npos || a == b) return std::nullopt;
+  RunName r{std::string(name.substr(0, a)), std::string(name.substr(a + 1, b - a - 1)),
+            std::string(name.substr(b + 1))};
+  if (r.stamp.size() < 8 || r.mode.empty()) return std::nullopt;
+  return r;
+}
+
+// Asks for the file's data to reach the disk, off the game's thread.
+struct RunFileSink::Syncer {
+  explicit Syncer(int fd) : fd(fd), thread([this] { Loop(); }) {}
+  ~Syncer() {
+    {
+      std::lock_guard lock(m);
+      stop = true;
+    }
+    cv.notify_one();
+    thread.join();
+  }
+  void Request() {
+    {
+      std::lock_guard lock(m);
+      wanted = true;
+    }
+    cv.notify_one();
+  }
+  void Loop() {
+    std::unique_lock lock(m);
+    for (;;) {
+      cv.wait(lock, [this] { return wanted || stop; });
+      if (!wanted) return;
+      wanted = false;
+      lock.unlock();
+      fdatasync(fd);
+      lock.lock();
+    }
+  }
+  int fd;
+  std::mutex m;
+  std::condition_variable cv;
+  bool wanted = false, stop = false;
+  std::thread thread;  // last: starts once the rest is ready
+};
+
+RunFileSink::RunFileSink(const std::string& dir, std::string_view mode) : dir_(dir) {
+  if (dir.empty()) {
+    Fail("no place for them (neither XDG_STATE_HOME nor HOME is an absolute path)");
+    return;
+  }
+  std::error_code ec;
+  fs::create_directories(dir, ec);
+  if (ec) {
+    Fail(dir + ": " + ec.message());
+    return;
+  }
+  // "x": created here, never opened when it exists; two games starting in the
+  // same millisecond get different names.
+  const std::string stamp = Stamp();
+  for (int n = 0; n < 100 && !file_; ++n) {
+    path_ = dir + "/" + stamp + (n ? "." + std::to_string(n) : "") + "-" + std::string(mode) +
+            "-unfinished.run";
+    file_ = std::fopen(path_.c_str(), "wbx");
+    if (!file_ && errno != EEXIST) break;
+  }
+  if (!file_) {
+    Fail(path_ + ": " + std::strerror(errno));
+    return;
+  }
+  syncer_ = std::make_unique<Syncer>(fileno(file_));
+}
+
+RunFileSink::~RunFileSink() {
+  syncer_.reset();
+  if (file_) std::fclose(file_);
+}
+
+void RunFileSink::Fail(const std::string& what) {
+  if (error_.empty()) error_ = what;
+  syncer_.reset();
+  if (file_) std::fclose(file_);
+  file_ = nullptr;
+}
+
+void RunFileSink::Append(std::string_view bytes) {
+  if (!file_ || bytes.empty()) return;
+  if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size())
+    Fail(path_ + ": " + std::strerror(errno));
+}
+
+void RunFileSink::Flush() {
+  if (!file_) return;
+  if (std::fflush(file_) != 0) {
+    Fail(path_ + ": " + std::strerror(errno));
+    return;
+  }
+  syncer_->Request();
+}
+
+void RunFileSink::Close(RunOutcome outcome) {
+  if (!file_) return;
+  syncer_.reset();
+  const bool ok = std::fflush(file_) == 0 && fdatasync(fileno(file_)) == 0;
+  const int err = errno;
+  std::fclose(file_);
+  file_ = nullptr;
+  if (!ok) {
+    Fail(path_ + ": " + std::strerror(err));
+    return;
+  }
+  const std::string suffix = "-unfinished.run";
+  const std::string final_path =
+      path_.substr(0, path_.size() - suffix.size()) + "-" + std::string(OutcomeName(outcome)) + ".run";
+  // A new link, then the old name removed: a name that exists is never replaced.
+  std::error_code ec;
+  fs::create_hard_link(path_, final_path, ec);
+  if (!ec) {
+    fs::remove(path_, ec);
+    path_ = final_path;
+  }
+}
+
+std::vector<std::string> ListRuns(const std::string& dir) {
+  std::vector<std::string> out;
+  std::error_code ec;
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (ParseRunName(name) && it->is_regular_file(ec)) out.push_back(it->path().string());
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+void PruneRuns(const std::string& dir, int keep) {
+  std::vector<std::string> others;
+  for (const std::string& p : ListRuns(dir))
+    if (ParseRunName(fs::path(p).filename().string())->outcome != "won") others.push_back(p);
+  std::error_code ec;
+  for (size_t i = 0; i + static_cast<size_t>(keep) < others.size(); ++i) fs::remove(others[i], ec);
+}
+
+std::string ReadSmallFile(const std::string& path, size_t max_bytes) {
+  auto fail = [](const std::string& what) { throw std::runtime_error(what); };
+  // Looked at before it is opened: opening a FIFO or a device can block.
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0) fail(std::strerror(errno));
+  if (!S_ISREG(st.st_mode)) fail("not a regular file");
+  if (static_cast<uint64_t>(st.st_size) > max_bytes) fail("too large for a run file");
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) fail(std::strerror(errno));
+  std::string bytes;
+  char buf[65536];
+  for (;;) {
+    const ssize_t r = read(fd, buf, sizeof buf);
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0) {
+      const int err = errno;
+      close(fd);
+      fail(std::strerror(err));
+    }
+    if (r == 0) break;
+    bytes.append(buf, static_cast<size_t>(r));
+    if (bytes.size() > max_bytes) {
+      close(fd);
+      fail("too large for a run file");
+    }
+  }
+  close(fd);
+  return bytes;
+}
+
+}  // namespace con
