@@ -330,17 +330,30 @@ void RunEncoder::End(const RunSummary& s) {
   PutVarint(payload_, static_cast<uint64_t>(s.deaths));
 }
 
+namespace {
+std::string Frame(std::string_view payload, uint32_t crc) {
+  std::string block(1, static_cast<char>(kBlockTag));
+  PutVarint(block, payload.size());
+  block += payload;
+  PutU32(block, Crc32(payload, crc));
+  return block;
+}
+}  // namespace
+
 std::string RunEncoder::TakeBlock() {
   PutRun();
   if (payload_.empty()) return "";
-  std::string block(1, static_cast<char>(kBlockTag));
-  PutVarint(block, payload_.size());
-  block += payload_;
+  std::string block = Frame(payload_, crc_);
   crc_ = Crc32(payload_, crc_);
-  PutU32(block, crc_);
   payload_.clear();
   size_ += block.size();
   return block;
+}
+
+std::string RunEncoder::Closing(const RunSummary& s) const {
+  RunEncoder copy = *this;
+  copy.End(s);
+  return Frame(copy.payload_, crc_);
 }
 
 // ---- recording ----
@@ -350,6 +363,7 @@ void RecordingBackend::Start(const RunHeader& h, RunSink* sink) {
   sink_ = sink;
   sink_->Append(enc_->Header());
   sink_->Flush();
+  Prepare();
 }
 
 void RecordingBackend::Finish(const RunSummary& s) {
@@ -365,11 +379,16 @@ void RecordingBackend::Write() {
   if (!block.empty()) sink_->Append(block);
   sink_->Flush();
   unwritten_ms_ = 0;
+  Prepare();
 }
 
 void RecordingBackend::Step(RunStep::Kind kind, uint32_t value) {
   enc_->Add({kind, state_, value});
   asked_ = state_ = 0;
+}
+
+void RecordingBackend::Prepare() {
+  if (sink_ && progress) sink_->Prepare(enc_->Closing(progress()));
 }
 
 void RecordingBackend::Present(const Screen& screen) {
@@ -386,6 +405,7 @@ void RecordingBackend::Sleep(int ms) {
     if (unwritten_ms_ >= kFlushMs) Write();
   }
   if (after_sleep) after_sleep(ms);
+  Prepare();
 }
 
 bool RecordingBackend::KeyHeld(Key key) {
@@ -414,6 +434,7 @@ int RecordingBackend::ReadKey() {
   if (sink_) Write();
   const int key = inner_.ReadKey();
   if (sink_) Step(RunStep::Key, static_cast<uint32_t>(key < 0 ? 0 : key + 1));
+  Prepare();
   return key;
 }
 
@@ -421,6 +442,7 @@ void RecordingBackend::WaitAnyKey() {
   if (sink_) Write();
   inner_.WaitAnyKey();
   if (sink_) Step(RunStep::WaitAny, 0);
+  Prepare();
 }
 
 // ---- replay ----

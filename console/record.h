@@ -91,6 +91,8 @@ class RunEncoder {
   void End(const RunSummary& s);
   // The steps since the last call as one block (empty when there are none).
   std::string TakeBlock();
+  // The block that would end the run now with `s`; changes nothing.
+  std::string Closing(const RunSummary& s) const;
   // Bytes handed out so far, the header included.
   size_t Size() const { return size_; }
 
@@ -112,6 +114,9 @@ class RunSink {
   virtual void Flush() = 0;
   // The run has ended with `outcome` (its last bytes appended).
   virtual void Close(RunOutcome outcome) = 0;
+  // The bytes that would end the run as quit now: kept for a signal that
+  // ends the game before the run ends.
+  virtual void Prepare(std::string_view /*closing*/) {}
 };
 
 // Records a run at the backend seam: passes every call through to `inner`
@@ -134,6 +139,9 @@ class RecordingBackend : public Backend {
   // Called after every sleep with its length (the rules' state can be looked
   // at there).
   std::function<void(int ms)> after_sleep;
+  // How far the run has come, for the end a signal may bring at any moment;
+  // asked after every step.
+  std::function<RunSummary()> progress;
 
   void Present(const Screen& screen) override;
   void Sleep(int ms) override;
@@ -150,6 +158,7 @@ class RecordingBackend : public Backend {
  private:
   void Step(RunStep::Kind kind, uint32_t value);
   void Write();
+  void Prepare();
   Backend& inner_;
   RunSink* sink_ = nullptr;
   std::unique_ptr<RunEncoder> enc_;

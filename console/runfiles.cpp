@@ -5,6 +5,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <csignal>
+#include <pthread.h>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -67,7 +70,14 @@ std::optional<RunName> ParseRunName(std::string_view name) {
 
 // Asks for the file's data to reach the disk, off the game's thread.
 struct RunFileSink::Syncer {
-  explicit Syncer(int fd) : fd(fd), thread([this] { Loop(); }) {}
+  explicit Syncer(int fd) : fd(fd) {
+    // Every signal stays with the game's thread, whose handlers expect it.
+    sigset_t all, old;
+    sigfillset(&all);
+    pthread_sigmask(SIG_BLOCK, &all, &old);
+    thread = std::thread([this] { Loop(); });
+    pthread_sigmask(SIG_SETMASK, &old, nullptr);
+  }
   ~Syncer() {
     {
       std::lock_guard lock(m);
@@ -98,8 +108,27 @@ struct RunFileSink::Syncer {
   std::mutex m;
   std::condition_variable cv;
   bool wanted = false, stop = false;
-  std::thread thread;  // last: starts once the rest is ready
+  std::thread thread;
 };
+
+namespace {
+// The sink whose run a signal would end (one run is recorded at a time).
+RunFileSink* volatile g_open_sink = nullptr;
+
+bool WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t w = write(fd, bytes.data(), bytes.size());
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) return false;
+    bytes.remove_prefix(static_cast<size_t>(w));
+  }
+  return true;
+}
+
+// A new name, then the old one removed: a name that exists is never
+// replaced. Async-signal-safe.
+bool Rename(const char* from, const char* to) { return link(from, to) == 0 && unlink(from) == 0; }
+}  // namespace
 
 RunFileSink::RunFileSink(const std::string& dir, std::string_view mode) : dir_(dir) {
   if (dir.empty()) {
@@ -112,56 +141,83 @@ RunFileSink::RunFileSink(const std::string& dir, std::string_view mode) : dir_(d
     Fail(dir + ": " + ec.message());
     return;
   }
-  // "x": created here, never opened when it exists; two games starting in the
-  // same millisecond get different names.
+  // O_EXCL: created here, never opened when it exists; two games starting in
+  // the same millisecond get different names.
   const std::string stamp = Stamp();
-  for (int n = 0; n < 100 && !file_; ++n) {
-    path_ = dir + "/" + stamp + (n ? "." + std::to_string(n) : "") + "-" + std::string(mode) +
-            "-unfinished.run";
-    file_ = std::fopen(path_.c_str(), "wbx");
-    if (!file_ && errno != EEXIST) break;
+  for (int n = 0; n < 100 && fd_ < 0; ++n) {
+    const std::string base = dir + "/" + stamp + (n ? "." + std::to_string(n) : "") + "-" + std::string(mode);
+    path_ = base + "-unfinished.run";
+    quit_path_ = base + "-" + std::string(OutcomeName(RunOutcome::Quit)) + ".run";
+    fd_ = open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd_ < 0 && errno != EEXIST) break;
   }
-  if (!file_) {
+  if (fd_ < 0) {
     Fail(path_ + ": " + std::strerror(errno));
     return;
   }
-  syncer_ = std::make_unique<Syncer>(fileno(file_));
+  syncer_ = std::make_unique<Syncer>(fd_);
+  g_open_sink = this;
 }
 
 RunFileSink::~RunFileSink() {
+  if (g_open_sink == this) g_open_sink = nullptr;
   syncer_.reset();
-  if (file_) std::fclose(file_);
+  if (fd_ >= 0) close(fd_);
 }
 
 void RunFileSink::Fail(const std::string& what) {
   if (error_.empty()) error_ = what;
+  if (g_open_sink == this) g_open_sink = nullptr;
   syncer_.reset();
-  if (file_) std::fclose(file_);
-  file_ = nullptr;
+  if (fd_ >= 0) close(fd_);
+  fd_ = -1;
 }
 
 void RunFileSink::Append(std::string_view bytes) {
-  if (!file_ || bytes.empty()) return;
-  if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size())
-    Fail(path_ + ": " + std::strerror(errno));
+  if (fd_ < 0 || bytes.empty()) return;
+  // What was prepared follows the bytes before these: not valid once they are written.
+  ready_ = -1;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  if (!WriteAll(fd_, bytes)) Fail(path_ + ": " + std::strerror(errno));
+}
+
+void RunFileSink::Prepare(std::string_view closing) {
+  if (fd_ < 0) return;
+  const int next = ready_ == 0 ? 1 : 0;
+  if (closing.size() > kLastWordsBytes) {
+    ready_ = -1;
+    return;
+  }
+  std::memcpy(closing_[next], closing.data(), closing.size());
+  closing_size_[next] = closing.size();
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  ready_ = next;
+}
+
+void RunFileSink::LastWords() {
+  RunFileSink* s = g_open_sink;
+  if (!s || s->fd_ < 0) return;
+  const int i = s->ready_;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  if (i < 0) return;
+  if (!WriteAll(s->fd_, std::string_view(s->closing_[i], s->closing_size_[i]))) return;
+  fdatasync(s->fd_);
+  Rename(s->path_.c_str(), s->quit_path_.c_str());
 }
 
 void RunFileSink::Flush() {
-  if (!file_) return;
-  if (std::fflush(file_) != 0) {
-    Fail(path_ + ": " + std::strerror(errno));
-    return;
-  }
-  syncer_->Request();
+  if (fd_ >= 0) syncer_->Request();
 }
 
 void RunFileSink::Close(RunOutcome outcome) {
-  if (!file_) return;
+  if (fd_ < 0) return;
+  if (g_open_sink == this) g_open_sink = nullptr;
   syncer_.reset();
-  const bool ok = std::fflush(file_) == 0 && fdatasync(fileno(file_)) == 0;
+  // Only a failure of the disk itself matters; some file systems cannot sync at all.
+  const bool ok = fdatasync(fd_) == 0 || (errno != EIO && errno != ENOSPC);
   const int err = errno;
-  std::fclose(file_);
-  file_ = nullptr;
+  close(fd_);
+  fd_ = -1;
   if (!ok) {
     Fail(path_ + ": " + std::strerror(err));
     return;
@@ -169,13 +225,7 @@ void RunFileSink::Close(RunOutcome outcome) {
   const std::string suffix = "-unfinished.run";
   const std::string final_path =
       path_.substr(0, path_.size() - suffix.size()) + "-" + std::string(OutcomeName(outcome)) + ".run";
-  // A new link, then the old name removed: a name that exists is never replaced.
-  std::error_code ec;
-  fs::create_hard_link(path_, final_path, ec);
-  if (!ec) {
-    fs::remove(path_, ec);
-    path_ = final_path;
-  }
+  if (Rename(path_.c_str(), final_path.c_str())) path_ = final_path;
 }
 
 std::vector<std::string> ListRuns(const std::string& dir) {

@@ -41,6 +41,14 @@ class RunFileSink : public RunSink {
   // to reach the disk, so a slow disk never holds a frame up.
   void Flush() override;
   void Close(RunOutcome outcome) override;
+  // Keeps `closing` ready for LastWords (up to kLastWordsBytes).
+  void Prepare(std::string_view closing) override;
+
+  // Async-signal-safe: writes the closing bytes last prepared by the open
+  // sink, ending its run as quit, and gives the file its final name. For a
+  // signal that ends the game (SetLastWords).
+  static void LastWords();
+  static constexpr size_t kLastWordsBytes = 4096;
 
   // The file's path (its final name after Close).
   const std::string& Path() const { return path_; }
@@ -50,9 +58,13 @@ class RunFileSink : public RunSink {
  private:
   struct Syncer;
   void Fail(const std::string& what);
-  std::string dir_, path_, error_;
-  std::FILE* file_ = nullptr;
+  std::string dir_, path_, quit_path_, error_;
+  int fd_ = -1;
   std::unique_ptr<Syncer> syncer_;
+  // Two buffers: one is being filled while the other stays ready.
+  char closing_[2][kLastWordsBytes];
+  size_t closing_size_[2] = {};
+  volatile int ready_ = -1;  // the buffer ready, or -1 while none is
 };
 
 // Removes all but the newest `keep` runs that were not won; won runs stay.

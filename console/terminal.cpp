@@ -273,9 +273,12 @@ void DieOf(int sig) {
   sigprocmask(SIG_UNBLOCK, &set, nullptr);  // delivered here
 }
 
+void (*volatile g_last_words)() = nullptr;
+
 // Restores, then dies of the same signal so the exit status tells it.
 void OnEndSignal(int sig) {
   RestoreTerminal();
+  if (g_last_words) g_last_words();
   DieOf(sig);
 }
 
@@ -478,6 +481,8 @@ void TerminalBackend::ReadSize() {
   }
 }
 
+void SetLastWords(void (*last_words)()) { g_last_words = last_words; }
+
 void TerminalBackend::Handle(const KeyEvent& e) {
   using T = KeyEvent::Type;
   switch (e.type) {
@@ -495,14 +500,12 @@ void TerminalBackend::Handle(const KeyEvent& e) {
       typed_.push_back(e.code);
       break;
     case T::Interrupt:
-      if (on_quit_key) on_quit_key();
       raise(SIGINT);
       break;
     case T::Suspend:
       raise(SIGTSTP);
       break;
     case T::Quit:
-      if (on_quit_key) on_quit_key();
       raise(SIGQUIT);
       break;
     case T::FocusIn:

@@ -6,7 +6,6 @@
 
 #include <cstdint>
 #include <deque>
-#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -24,6 +23,11 @@ struct NotATerminal : std::runtime_error {
 
 // Milliseconds on the steady clock.
 int64_t NowMs();
+
+// Called by every signal that ends the game (Ctrl+C, a hang-up, kill), once
+// the terminal is given back and before the process ends: it must be
+// async-signal-safe. Null (the default) calls nothing.
+void SetLastWords(void (*last_words)());
 
 struct TerminalOptions {
   // How wide the terminal draws East Asian Ambiguous glyphs: measured at
@@ -46,10 +50,6 @@ class TerminalBackend : public Backend {
   // Gives the terminal back as it was found; with `final_screen`, then prints
   // that screen (text and colours) on the normal screen.
   void Leave(const Screen* final_screen);
-
-  // Called when Ctrl+C or Ctrl+\ is read, before the signal it raises ends
-  // the game: the last moment to finish what the run left open.
-  std::function<void()> on_quit_key;
 
   bool WideAmbiguous() const { return renderer_.WideAmbiguous(); }
   bool KeyboardProtocol() const { return holds_.ReleaseEvents(); }

@@ -193,7 +193,8 @@ int main(int argc, char** argv) {
     con::Console console(options.record ? keeper.backend() : terminal);
     auto game = std::make_unique<game::Game>(console, codes);
     keeper.Attach(*game);
-    terminal.on_quit_key = [&keeper] { keeper.End(con::RunOutcome::Quit); };
+    // Ctrl+C, a hang-up or a kill ends the run as quit, its file complete.
+    if (options.record) con::SetLastWords(&con::RunFileSink::LastWords);
     auto seed_now = [&options, &keeper] {
       const uint32_t seed = options.seed ? *options.seed : static_cast<uint32_t>(std::time(nullptr));
       if (options.record) keeper.Begin(seed);

@@ -106,6 +106,7 @@ RunKeeper::RunKeeper(con::Backend& inner, std::string dir, std::string version, 
   rec_.after_sleep = [this](int ms) {
     if (game_) tally_.Observe(*game_, ms);
   };
+  rec_.progress = [this] { return tally_.Summary(con::RunOutcome::Quit); };
 }
 
 RunKeeper::~RunKeeper() = default;

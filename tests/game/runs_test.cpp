@@ -252,6 +252,40 @@ TEST(RunFiles, TheFolderFollowsXdgStateHomeOnlyWhenAbsolute) {
   old_home ? setenv("HOME", saved_home.c_str(), 1) : unsetenv("HOME");
 }
 
+// A signal ends the game at any moment: what the recorder last prepared ends
+// the file as quit, and the run replays to that point.
+TEST(RunFiles, ASignalEndsTheRunAsQuitAtAnyMoment) {
+  for (int stop_at : {1, 130, 700}) {
+    TempDir dir;
+    con::HeadlessBackend inner;
+    game::RunKeeper keeper(inner, dir.path.string(), "test", false);
+    con::Console console(keeper.backend());
+    auto g = std::make_unique<game::Game>(console);
+    keeper.Attach(*g);
+    inner.TypeLine("Pelican mist");
+    int sleeps = 0;
+    inner.on_sleep = [&](int) {
+      if (++sleeps == stop_at) {
+        con::RunFileSink::LastWords();  // as the signal handler calls it
+        throw testing_support::Stop();
+      }
+    };
+    EXPECT_THROW(g->Main([&] {
+      keeper.Begin(9);
+      return 9u;
+    }),
+                 testing_support::Stop);
+    const std::vector<std::string> names = Names(dir.path);
+    ASSERT_EQ(names.size(), 1u);
+    EXPECT_TRUE(names[0].ends_with("-normal-quit.run")) << names[0];
+    const con::RunFile run = con::ReadRun(con::ReadSmallFile((dir.path / names[0]).string(), 1 << 20));
+    EXPECT_EQ(run.problem, "") << stop_at;
+    const game::ReplayResult r = game::Replay(run);
+    EXPECT_TRUE(r.ok) << stop_at << ": " << r.problem;
+    EXPECT_EQ(r.got.outcome, con::RunOutcome::Quit);
+  }
+}
+
 // A folder that cannot be written: the game plays on, one line at the end.
 TEST(RunFiles, AFolderThatCannotBeWrittenCostsOneLine) {
   TempDir dir;
