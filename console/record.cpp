@@ -13,6 +13,8 @@ constexpr char kMagic[] = "flipside-run ";
 constexpr size_t kMaxHeaderBytes = 256;
 // A block holds about a second of play: a few dozen bytes.
 constexpr uint64_t kMaxBlockBytes = 1 << 20;
+// A whole run is some 20000 steps; this is a day of play.
+constexpr uint64_t kMaxSteps = 1 << 22;
 constexpr uint8_t kRunKind = 1, kEndKind = 5;
 
 uint32_t Crc32(std::string_view bytes, uint32_t crc = 0) {
@@ -152,7 +154,7 @@ std::string ParsePayload(std::string_view payload, RunFile& run) {
         run.steps.push_back({static_cast<RunStep::Kind>(kind), state, 0});
         break;
       case kRunKind:
-        if (!c.Varint(v) || v < 2 || v > kMaxBlockBytes * 64) return "damaged step";
+        if (!c.Varint(v) || v < 2 || v > kMaxSteps - run.steps.size()) return "damaged step";
         run.steps.insert(run.steps.end(), v, RunStep{RunStep::Sleep, state, 0});
         break;
       case RunStep::Key:
@@ -178,9 +180,7 @@ std::string ParsePayload(std::string_view payload, RunFile& run) {
       default:
         return "damaged step";
     }
-    // Every step is an answer to at least one call of the rules; a file of a
-    // few MB cannot hold more steps than this.
-    if (run.steps.size() > kMaxRunFileBytes * 64) return "damaged step";
+    if (run.steps.size() > kMaxSteps) return "damaged step";
   }
   return "";
 }
@@ -235,6 +235,10 @@ RunFile ReadRun(std::string_view bytes) {
   Cursor c{bytes, nl + 1};
   while (c.at < bytes.size()) {
     const size_t block_at = c.at;
+    if (run.ended) {
+      run.problem = "bytes after the end of the run at byte " + std::to_string(block_at);
+      return run;
+    }
     auto at = [&] { return " at byte " + std::to_string(block_at); };
     uint64_t len = 0;
     if (static_cast<uint8_t>(bytes[c.at++]) != kBlockTag) {

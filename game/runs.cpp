@@ -182,7 +182,8 @@ ReplayResult Replay(const con::RunFile& run, con::Backend* view, con::ReplayPace
   r.got = tally.Summary(reached);
   if (at_end) at_end(*g, reached);
   if (!r.problem.empty()) return r;
-  if (!run.ended) {
+  // Cut short, or damaged after its end.
+  if (!run.problem.empty()) {
     r.problem = run.problem;
     return r;
   }

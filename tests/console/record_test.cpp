@@ -108,8 +108,8 @@ TEST(RunFile, EveryKindOfBadFileGetsOneClearProblem) {
       {good.substr(0, header_end), "ends without its end mark (cut short, or the game was killed)", true},
       {good.substr(0, good.size() - 1), "cut short at byte", true},
       {flipped_block, "damaged at byte", true},
-      {good + "\x1e", "cut short at byte", true},
-      {good + "x", "damaged at byte", true},
+      {good + "\x1e", "bytes after the end of the run at byte", true},
+      {good + good.substr(header_end), "bytes after the end of the run at byte", true},
       {good.substr(0, header_end) + "\x1e\xff\xff\xff\xff\xff\xff", "damaged at byte", true},
       {good.substr(0, header_end) + std::string("\x1e\x10", 2) + "abc", "cut short at byte", true},
   };
