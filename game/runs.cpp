@@ -357,10 +357,9 @@ int ReplayCommand(const std::string& path, con::TerminalOptions::Ambiguous force
       line.resize(con::kCols - 1);  // the last cell would wrap the cursor off the grid
       s.Write(line);
     };
-    // A won run leaves its last screen in view, as the game itself does.
-    r = Replay(*run, &terminal, &pacer, overlay, [&](const Game& g, con::RunOutcome reached) {
-      terminal.Leave(reached == con::RunOutcome::Won ? &g.con.screen() : nullptr);
-    });
+    // The last screen stays in view, where the run ended or the replay stopped.
+    r = Replay(*run, &terminal, &pacer, overlay,
+               [&](const Game& g, con::RunOutcome) { terminal.Leave(&g.con.screen()); });
   }
   std::printf("replay of %s seed %u: %s\n", run->header.mode.c_str(), run->header.seed,
               Describe(r.got).c_str());
