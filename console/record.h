@@ -152,7 +152,7 @@ class RecordingBackend : public Backend {
   void SetCursorVisible(bool on) override { inner_.SetCursorVisible(on); }
 
   // Sleeps between screen hashes, and the most play time kept back unwritten.
-  static constexpr int kCheckEvery = 64;
+  static constexpr int kCheckEvery = 32;
   static constexpr int kFlushMs = 1000;
 
  private:
