@@ -127,13 +127,18 @@ void RunKeeper::End(con::RunOutcome outcome) {
   con::PruneRuns(dir_, kKeepOthers);
   result_ = ModeName(game_->codes.Match(game_->code)) + ": " + Describe(s) + "; kept in " +
             ShownPath(sink_->Path());
-  const std::vector<KeptRun> ranked = RankRuns(dir_);
-  for (const KeptRun& r : ranked)
-    if (r.header.mode == ModeName(game_->codes.Match(game_->code))) {
-      // The first of its mode is the best; a tie with an older run is no new best.
-      if (r.path == sink_->Path() && ranked.size() > 1) result_ += " — new best in " + r.header.mode;
-      break;
+
+  // The first of its mode is the best; a tie with an older run is no new best,
+  // and neither is the first run of a mode.
+  const std::string mode = ModeName(game_->codes.Match(game_->code));
+  int of_mode = 0;
+  bool first = false;
+  for (const KeptRun& r : RankRuns(dir_))
+    if (r.header.mode == mode) {
+      if (of_mode == 0) first = r.path == sink_->Path();
+      ++of_mode;
     }
+  if (first && of_mode > 1) result_ += " — new best in " + mode;
 }
 
 void RunKeeper::Report(std::FILE* out, std::FILE* err) const {

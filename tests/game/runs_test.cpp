@@ -286,6 +286,48 @@ TEST(RunFiles, ASignalEndsTheRunAsQuitAtAnyMoment) {
   }
 }
 
+// Plays "Pelican mist" for `frames` frames into `dir` and quits; returns
+// what the keeper tells the player.
+std::string QuitAfter(const fs::path& dir, int frames) {
+  con::HeadlessBackend inner;
+  game::RunKeeper keeper(inner, dir.string(), "test", false);
+  con::Console console(keeper.backend());
+  auto g = std::make_unique<game::Game>(console);
+  keeper.Attach(*g);
+  inner.TypeLine("Pelican mist");
+  int sleeps = 0;
+  inner.on_sleep = [&](int) {
+    if (++sleeps > frames) throw testing_support::Stop();
+  };
+  try {
+    g->Main([&] {
+      keeper.Begin(3);
+      return 3u;
+    });
+  } catch (const testing_support::Stop&) {
+  }
+  keeper.End(con::RunOutcome::Quit);
+  std::FILE* out = std::tmpfile();
+  keeper.Report(out, stderr);
+  std::string s(4096, '\0');
+  std::rewind(out);
+  s.resize(std::fread(s.data(), 1, s.size(), out));
+  std::fclose(out);
+  return s;
+}
+
+TEST(RunFiles, TheResultLineSaysWhenARunIsANewBest) {
+  TempDir dir;
+  const std::string first = QuitAfter(dir.path, 300);
+  EXPECT_TRUE(first.starts_with("normal: reached wave 1 of 8, lost (quit), 300 frames, 0 deaths; kept in "))
+      << first;
+  EXPECT_EQ(first.find("new best"), std::string::npos) << first;  // nothing to beat yet
+  const std::string better = QuitAfter(dir.path, 200);
+  EXPECT_NE(better.find(" — new best in normal\n"), std::string::npos) << better;
+  EXPECT_EQ(QuitAfter(dir.path, 400).find("new best"), std::string::npos);
+  EXPECT_EQ(QuitAfter(dir.path, 200).find("new best"), std::string::npos);  // a tie
+}
+
 // A folder that cannot be written: the game plays on, one line at the end.
 TEST(RunFiles, AFolderThatCannotBeWrittenCostsOneLine) {
   TempDir dir;
