@@ -145,7 +145,10 @@ RunFileSink::RunFileSink(const std::string& dir, std::string_view mode) : dir_(d
   // the same millisecond get different names.
   const std::string stamp = Stamp();
   for (int n = 0; n < 100 && fd_ < 0; ++n) {
-    const std::string base = dir + "/" + stamp + (n ? "." + std::to_string(n) : "") + "-" + std::string(mode);
+    std::string base = dir;
+    base.append("/").append(stamp);
+    if (n) base.append(".").append(std::to_string(n));
+    base.append("-").append(mode);
     path_ = base + "-unfinished.run";
     quit_path_ = base + "-" + std::string(OutcomeName(RunOutcome::Quit)) + ".run";
     fd_ = open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);

@@ -25,19 +25,20 @@ struct Case {
   const char* mode;
   const char* code;
   uint32_t seed;
-  const char* answers;  // at every prompt, in turn
+  const char* talents;  // at every talent offer, in turn
+  const char* answers;  // at every other prompt, in turn
   int frame_cap;        // quit there when not won before
 };
 
 // Every mode; the practice and custom answers change talents and hit points
 // at every wave start; fragile runs lose wave after wave.
 const Case kCases[] = {
-    {"normal", "Pelican mist", 1, "n", 2500},
-    {"normal", "hold on 3", 2, "y", 2500},
-    {"immortal", "Elk Rope at Sun", 3, "y", 20000},
-    {"practice", "Bluntwater deck", 4, "yn", 20000},
-    {"custom", "Pass us thermodynamic spectacles", 5, "4\r300\r2\r9\r", 4000},
-    {"fragile", "Frost bowls", 6, "n", 1500},
+    {"normal", "Pelican mist", 1, "n", "\r", 2500},
+    {"normal", "hold on 3", 2, "y", "\r", 2500},
+    {"immortal", "Elk Rope at Sun", 3, "y", "\r", 20000},
+    {"practice", "Bluntwater deck", 4, "yn", "\r", 20000},
+    {"custom", "Pass us thermodynamic spectacles", 5, "ny", "4\r3000\r2\r9000\r", 6000},
+    {"fragile", "Frost bowls", 6, "n", "\r", 1500},
 };
 
 std::string Show(const con::RunSummary& s) {
@@ -61,7 +62,7 @@ Replayed Play(const con::RunFile& run) {
 const std::vector<Recorded>& Recordings() {
   static const std::vector<Recorded> all = [] {
     std::vector<Recorded> v;
-    for (const Case& c : kCases) v.push_back(RecordRun(c.code, c.seed, c.answers, c.frame_cap));
+    for (const Case& c : kCases) v.push_back(RecordRun(c.code, c.seed, c.talents, c.answers, c.frame_cap));
     return v;
   }();
   return all;
@@ -129,7 +130,7 @@ TEST(RunRoundTrip, ADroppedAnswerIsCaught) {
 // A run cut at every 1 KB replays up to the cut, the same screens as far as
 // it goes, and then says where and why it stopped.
 TEST(RunRoundTrip, ACutFileReplaysToTheCut) {
-  const Recorded& rec = Recordings()[4];  // the custom run, 3.5 KB
+  const Recorded& rec = Recordings()[4];  // the custom run
   ASSERT_GT(rec.bytes.size(), 2048u);
   for (size_t cut = 1024; cut < rec.bytes.size(); cut += 1024) {
     SCOPED_TRACE("cut at " + std::to_string(cut));

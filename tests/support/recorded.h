@@ -27,13 +27,21 @@ struct MemorySink : con::RunSink {
   con::RunOutcome closed = con::RunOutcome::Unfinished;
 };
 
-// Answers a key wait with nothing typed from `answers`, over and over: the
-// talent offer, the custom mode's numbers, a pause.
+// Answers a key wait with nothing typed: the talent offer from `talents`,
+// any other prompt (the custom mode's numbers) from `answers`, each over and
+// over.
 struct AnsweringBackend : con::HeadlessBackend {
-  std::string answers = "n";
-  size_t next = 0;
+  std::string answers = "\r", talents = "n";
+  size_t next = 0, next_talent = 0;
+  bool offer = false;  // the talent offer is on the screen
+  void Present(const con::Screen& s) override {
+    offer = s.LineText(16).find("换否") != std::string::npos;
+  }
   int ReadKey() override {
     if (KeyWaiting()) return HeadlessBackend::ReadKey();
+    // A prompt that takes none of the answers would wait for ever.
+    if (next + next_talent > 100000) throw std::runtime_error("no answer fits the prompt");
+    if (offer) return static_cast<unsigned char>(talents[next_talent++ % talents.size()]);
     return static_cast<unsigned char>(answers[next++ % answers.size()]);
   }
 };
@@ -55,15 +63,19 @@ struct Recorded {
 };
 
 // Plays a run with `code` and `seed`: arrow keys held and released at random,
-// a pause now and then, `answers` at every prompt. A run not won within
-// `frame_cap` frames is quit there.
-inline Recorded RecordRun(const std::string& code, uint32_t seed, const std::string& answers,
-                          int frame_cap = 3000) {
+// a pause now and then, `talents` at the talent offers and `answers` at the
+// other prompts. A run not won within `frame_cap` frames is quit there.
+inline Recorded RecordRun(const std::string& code, uint32_t seed, const std::string& talents,
+                          const std::string& answers, int frame_cap) {
   AnsweringBackend inner;
+  inner.talents = talents;
   inner.answers = answers;
   struct Tee : con::Backend {  // hashes what is presented, then passes it on
     explicit Tee(con::Backend& b) : b(b) {}
-    void Present(const con::Screen& s) override { hashes.push_back(con::ScreenHash(s)); }
+    void Present(const con::Screen& s) override {
+      hashes.push_back(con::ScreenHash(s));
+      b.Present(s);
+    }
     void Sleep(int ms) override { b.Sleep(ms); }
     bool KeyHeld(con::Key k) override { return b.KeyHeld(k); }
     bool KeyWaiting() override { return b.KeyWaiting(); }
