@@ -175,6 +175,7 @@ ReplayResult Replay(const con::RunFile& run, con::Backend* view, con::ReplayPace
         break;
       case con::ReplayStop::Stopped:
         r.problem = "stopped at " + where();
+        r.stopped = true;
         break;
       case con::ReplayStop::CutShort:
         r.problem = run.problem + "; replayed up to " + where();
@@ -365,6 +366,10 @@ int ReplayCommand(const std::string& path, con::TerminalOptions::Ambiguous force
     // The last screen stays in view, where the run ended or the replay stopped.
     r = Replay(*run, &terminal, &pacer, overlay,
                [&](const Game& g, con::RunOutcome) { terminal.Leave(&g.con.screen()); });
+  }
+  if (r.stopped) {
+    std::printf("replay of %s seed %u %s\n", run->header.mode.c_str(), run->header.seed, r.problem.c_str());
+    return 0;
   }
   std::printf("replay of %s seed %u: %s\n", run->header.mode.c_str(), run->header.seed,
               Describe(r.got).c_str());

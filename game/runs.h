@@ -68,6 +68,7 @@ struct ReplayResult {
   con::RunSummary got;  // what the replay reached (outcome Won only when the game was won)
   bool ok = false;      // replayed to the outcome the file recorded
   std::string problem;  // else what happened, with where
+  bool stopped = false; // the viewer stopped it
 };
 
 // Plays `run` on a fresh game: headless when `view` is null, else presented
