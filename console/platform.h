@@ -22,6 +22,8 @@ class PlayBackend : public Backend {
   // Gives the console back as it was found; with `final_screen`, then prints
   // that screen (text and colours) where the player keeps seeing it.
   virtual void Leave(const Screen* final_screen) = 0;
+  // The console draws ambiguous-width glyphs two columns wide.
+  virtual bool WideAmbiguous() const = 0;
 };
 
 // Takes over the console of standard input and output (throws NotATerminal

@@ -280,9 +280,12 @@ void DieOf(int sig) {
   sigprocmask(SIG_UNBLOCK, &set, nullptr);  // delivered here
 }
 
+void (*volatile g_last_words)() = nullptr;
+
 // Restores, then dies of the same signal so the exit status tells it.
 void OnEndSignal(int sig) {
   RestoreTerminal();
+  if (g_last_words) g_last_words();
   DieOf(sig);
 }
 
@@ -491,6 +494,8 @@ void TerminalBackend::ReadSize() {
     cols_ = kCols;
   }
 }
+
+void SetLastWords(void (*last_words)()) { g_last_words = last_words; }
 
 void TerminalBackend::Handle(const KeyEvent& e) {
   using T = KeyEvent::Type;

@@ -32,6 +32,11 @@ struct HungUp : std::runtime_error {
 // Milliseconds on the steady clock.
 int64_t NowMs();
 
+// Called by every signal that ends the game (Ctrl+C, a hang-up, kill), once
+// the terminal is given back and before the process ends: it must be
+// async-signal-safe. Null (the default) calls nothing.
+void SetLastWords(void (*last_words)());
+
 struct TerminalOptions {
   // How wide the terminal draws East Asian Ambiguous glyphs: measured at
   // start-up, or forced.
@@ -54,7 +59,7 @@ class TerminalBackend : public PlayBackend {
   // that screen (text and colours) on the normal screen.
   void Leave(const Screen* final_screen) override;
 
-  bool WideAmbiguous() const { return renderer_.WideAmbiguous(); }
+  bool WideAmbiguous() const override { return renderer_.WideAmbiguous(); }
   bool KeyboardProtocol() const { return holds_.ReleaseEvents(); }
 
   void Present(const Screen& screen) override;

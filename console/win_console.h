@@ -43,7 +43,7 @@ class WinConsoleBackend : public PlayBackend {
 
   // Whether frames go out as escape sequences (else as character cells).
   bool VirtualTerminal() const { return !cells_; }
-  bool WideAmbiguous() const { return renderer_.WideAmbiguous(); }
+  bool WideAmbiguous() const override { return renderer_.WideAmbiguous(); }
 
  private:
   // Waits until `deadline` (ms on the steady clock; -1: no limit) or until

@@ -19,6 +19,7 @@
 #include "console/terminal.h"
 #include "game/codes.h"
 #include "game/game.h"
+#include "game/runs.h"
 
 #ifndef FLIPSIDE_VERSION
 #define FLIPSIDE_VERSION "0"
@@ -37,6 +38,11 @@ constexpr char kUsage[] =
     "  -n, --narrow       draw for a terminal that shows them one column wide\n"
     "  -c, --codes=FILE   read the access codes from FILE instead of\n"
     "                     $XDG_CONFIG_HOME/flipside/codes (or ~/.config/flipside/codes)\n"
+    "      --no-record    keep no file of this run\n"
+    "      --replay=FILE  play a kept run again in the terminal\n"
+    "      --speed=N      replay N times as fast (1 to 64; default 1)\n"
+    "      --verify=FILE  replay a kept run headless and print its result\n"
+    "      --runs         list the kept runs, best first per mode\n"
     "  -h, --help         show this help and exit\n"
     "  -V, --version      show the version and exit\n";
 
@@ -95,6 +101,10 @@ struct Options {
   con::TerminalOptions::Ambiguous ambiguous = con::TerminalOptions::Ambiguous::Measure;
   std::string codes_path;
   bool codes_given = false;
+  bool record = true;
+  std::string replay, verify;  // a run file to play again
+  int speed = 1;
+  bool runs = false;
 };
 
 [[noreturn]] void UsageError(const std::string& message) {
@@ -159,6 +169,9 @@ Options ParseOptions(int argc, char** argv) {
       {"seed", required_argument, nullptr, 's'}, {"wide", no_argument, nullptr, 'w'},
       {"narrow", no_argument, nullptr, 'n'},     {"codes", required_argument, nullptr, 'c'},
       {"help", no_argument, nullptr, 'h'},       {"version", no_argument, nullptr, 'V'},
+      {"no-record", no_argument, nullptr, 'R'},  {"replay", required_argument, nullptr, 'P'},
+      {"verify", required_argument, nullptr, 'Y'}, {"runs", no_argument, nullptr, 'L'},
+      {"speed", required_argument, nullptr, 'X'},
       {nullptr, 0, nullptr, 0},
   };
   // '+': stop at the first argument that is no option (it is an error
@@ -195,12 +208,32 @@ Options ParseOptions(int argc, char** argv) {
       case 'V':
         version = true;
         break;
+      case 'R':
+        o.record = false;
+        break;
+      case 'P':
+        o.replay = optarg;
+        break;
+      case 'Y':
+        o.verify = optarg;
+        break;
+      case 'L':
+        o.runs = true;
+        break;
+      case 'X': {
+        const std::optional<uint32_t> n = ParseSeed(optarg);
+        if (!n || *n < 1 || *n > 64) UsageError("--speed needs a whole number from 1 to 64");
+        o.speed = static_cast<int>(*n);
+        break;
+      }
       default:
         OptionError(c, current, kLong);
     }
   }
   if (optind < argc) UsageError("unexpected argument '" + game::ShownPath(argv[optind]) + "'");
   if (wide && narrow) UsageError("--wide and --narrow cannot be used together");
+  if (!o.replay.empty() + !o.verify.empty() + o.runs > 1)
+    UsageError("--replay, --verify and --runs cannot be used together");
   if (help) PrintAndExit(HelpText().c_str());
   if (version) PrintAndExit("flipside " FLIPSIDE_VERSION "\n");
   if (wide) o.ambiguous = con::TerminalOptions::Ambiguous::Wide;
@@ -217,6 +250,8 @@ int main(int argc, char** argv) {
   for (std::string& a : args) arg_ptrs.push_back(a.data());
   arg_ptrs.push_back(nullptr);
   Options options = ParseOptions(argc, arg_ptrs.data());
+  if (options.runs) return game::RunsCommand();
+  if (!options.verify.empty()) return game::VerifyCommand(options.verify, FLIPSIDE_VERSION);
 
   game::Codes codes;
   try {
@@ -236,15 +271,33 @@ int main(int argc, char** argv) {
   }
 
   try {
+    if (!options.replay.empty())
+      return game::ReplayCommand(options.replay, options.ambiguous, options.speed, FLIPSIDE_VERSION);
     auto terminal = con::OpenPlayBackend(con::TerminalOptions{.ambiguous = options.ambiguous});
-    con::Console console(*terminal);
+    // Every run is kept unless the player says otherwise.
+    game::RunKeeper keeper(*terminal, options.record ? con::DefaultRunsDir() : "", FLIPSIDE_VERSION,
+                           terminal->WideAmbiguous());
+    con::Console console(options.record ? keeper.backend() : *terminal);
     auto game = std::make_unique<game::Game>(console, codes);
-    auto seed_now = [&options] {
-      return options.seed ? *options.seed : static_cast<uint32_t>(std::time(nullptr));
+    keeper.Attach(*game);
+    // Ctrl+C, a hang-up or a kill ends the run as quit, its file complete.
+    if (options.record) con::SetLastWords(&con::RunFileSink::LastWords);
+    auto seed_now = [&options, &keeper] {
+      const uint32_t seed = options.seed ? *options.seed : static_cast<uint32_t>(std::time(nullptr));
+      if (options.record) keeper.Begin(seed);
+      return seed;
     };
-    const game::RunEnd end = game->Main(seed_now);
+    game::RunEnd end;
+    try {
+      end = game->Main(seed_now);
+    } catch (const con::HungUp&) {
+      keeper.End(con::RunOutcome::Quit);  // its file complete, as after SIGHUP
+      throw;
+    }
+    if (end == game::RunEnd::Win) keeper.End(con::RunOutcome::Won);
     // The win and the wrong code both leave their last screen in view.
     terminal->Leave(&console.screen());
+    keeper.Report(stdout, stderr);
     // The game's own word for a wrong code is Chinese; once the terminal is
     // ours again, say in English where the codes are. The code itself is
     // never repeated.

@@ -1,0 +1,389 @@
+#include "game/runs.h"
+
+#include "console/platform.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <optional>
+#include <stdexcept>
+
+#include "console/console.h"
+
+namespace game {
+
+namespace {
+
+constexpr Mode kModes[] = {Mode::Practice, Mode::Immortal, Mode::Custom, Mode::Fragile, Mode::Normal};
+
+// In a replay each mode is chosen by its own name: the code the player typed
+// was never kept.
+Codes ReplayCodes() {
+  Codes c;
+  c.practice = {ModeName(Mode::Practice)};
+  c.immortal = {ModeName(Mode::Immortal)};
+  c.custom = {ModeName(Mode::Custom)};
+  c.fragile = {ModeName(Mode::Fragile)};
+  c.normal = {ModeName(Mode::Normal)};
+  return c;
+}
+
+bool KnownMode(const std::string& name) {
+  for (Mode m : kModes)
+    if (ModeName(m) == name) return true;
+  return false;
+}
+
+std::string Describe(const con::RunSummary& s) {
+  std::string result = s.outcome == con::RunOutcome::Won ? "won" : "lost";
+  if (s.outcome == con::RunOutcome::Quit) result += " (quit)";
+  if (s.outcome == con::RunOutcome::Unfinished) result += " (cut short)";
+  return "reached wave " + std::to_string(s.waves) + " of 8, " + result + ", " +
+         std::to_string(s.frames) + " frames, " + std::to_string(s.deaths) + " deaths";
+}
+
+// The bytes of a run file; throws std::runtime_error with what is wrong.
+std::string RunBytes(const std::string& path) {
+  con::SmallFile f = con::ReadSmallFile(path, con::kMaxRunFileBytes);
+  if (f.status == con::SmallFile::Status::Read) return std::move(f.text);
+  throw std::runtime_error(f.status == con::SmallFile::Status::Missing ? "no such file" : f.what);
+}
+
+// "FILE: what" with the file's name made safe to print.
+void Complain(const std::string& path, const std::string& what) {
+  std::fprintf(stderr, "flipside: %s: %s\n", ShownPath(path).c_str(), what.c_str());
+}
+
+// Reads and parses a run file; a file that cannot be replayed at all gets
+// its line and nullopt.
+std::optional<con::RunFile> Load(const std::string& path, const std::string& version) {
+  con::RunFile run;
+  try {
+    run = con::ReadRun(RunBytes(path));
+  } catch (const std::runtime_error& e) {
+    Complain(path, e.what());
+    return std::nullopt;
+  }
+  if (!run.readable) {
+    Complain(path, run.problem);
+    return std::nullopt;
+  }
+  if (!KnownMode(run.header.mode)) {
+    Complain(path, "damaged header (unknown mode)");
+    return std::nullopt;
+  }
+  if (run.header.version != version)
+    Complain(path, "recorded by Flipside " + run.header.version + ", this is " + version +
+                       ": replayed and judged as it goes");
+  return run;
+}
+
+}  // namespace
+
+std::string ModeName(Mode m) {
+  switch (m) {
+    case Mode::Practice:
+      return "practice";
+    case Mode::Immortal:
+      return "immortal";
+    case Mode::Custom:
+      return "custom";
+    case Mode::Fragile:
+      return "fragile";
+    case Mode::Normal:
+      return "normal";
+    case Mode::None:
+      break;
+  }
+  return "none";
+}
+
+void RunTally::Observe(const Game& g, int slept_ms) {
+  // A frame ends in one sleep of its wave's frame time; no other sleep of the
+  // rules (flashes, pauses, wave ends) lasts as long as the frame of its wave.
+  if (slept_ms == g.FrameTime()) ++frames;
+  if (g.D != last_d && g.D > 0) ++deaths;
+  last_d = g.D;
+  waves = std::max(waves, g.Win + 1);
+}
+
+// ---- recording ----
+
+RunKeeper::RunKeeper(con::Backend& inner, std::string dir, std::string version, bool wide)
+    : rec_(inner), dir_(std::move(dir)), version_(std::move(version)), wide_(wide) {
+  rec_.after_sleep = [this](int ms) {
+    if (game_) tally_.Observe(*game_, ms);
+  };
+  rec_.progress = [this] { return tally_.Summary(con::RunOutcome::Quit); };
+}
+
+RunKeeper::~RunKeeper() = default;
+
+void RunKeeper::Begin(uint32_t seed) {
+  const Mode mode = game_->codes.Match(game_->code);
+  if (mode == Mode::None) return;
+  sink_ = std::make_unique<con::RunFileSink>(dir_, ModeName(mode));
+  rec_.Start({.version = version_, .mode = ModeName(mode), .seed = seed, .wide = wide_}, sink_.get());
+}
+
+void RunKeeper::End(con::RunOutcome outcome) {
+  if (ended_ || !rec_.Started()) return;
+  ended_ = true;
+  const con::RunSummary s = tally_.Summary(outcome);
+  rec_.Finish(s);
+  if (!sink_->Error().empty()) return;
+  con::PruneRuns(dir_, kKeepOthers);
+  result_ = ModeName(game_->codes.Match(game_->code)) + ": " + Describe(s) + "; kept in " +
+            ShownPath(sink_->Path());
+
+  // The first of its mode is the best; a tie with an older run is no new best,
+  // and neither is the first run of a mode.
+  const std::string mode = ModeName(game_->codes.Match(game_->code));
+  int of_mode = 0;
+  bool first = false;
+  for (const KeptRun& r : RankRuns(dir_))
+    if (r.header.mode == mode) {
+      if (of_mode == 0) first = r.path == sink_->Path();
+      ++of_mode;
+    }
+  if (first && of_mode > 1) result_ += " — new best in " + mode;
+}
+
+void RunKeeper::Report(std::FILE* out, std::FILE* err) const {
+  if (sink_ && !sink_->Error().empty())
+    std::fprintf(err, "flipside: runs are not kept: %s\n", ShownPath(sink_->Error()).c_str());
+  else if (!result_.empty())
+    std::fprintf(out, "%s\n", result_.c_str());
+}
+
+// ---- replay ----
+
+ReplayResult Replay(const con::RunFile& run, con::Backend* view, con::ReplayPacer* pacer,
+                    std::function<void(con::Screen&, const con::ReplayBackend&)> overlay,
+                    std::function<void(const Game&, con::RunOutcome)> at_end) {
+  con::ReplayBackend backend(run, run.header.mode, view, pacer);
+  con::Console console(backend);
+  auto g = std::make_unique<Game>(console, ReplayCodes());
+  RunTally tally;
+  backend.after_sleep = [&](int ms) { tally.Observe(*g, ms); };
+  if (overlay) backend.overlay = [&](con::Screen& s) { overlay(s, backend); };
+  ReplayResult r;
+  auto where = [&] {
+    return "frame " + std::to_string(tally.frames) + " (wave " + std::to_string(tally.waves) +
+           ", step " + std::to_string(backend.Taken()) + " of " + std::to_string(backend.Total()) + ")";
+  };
+  con::RunOutcome reached = con::RunOutcome::Unfinished;
+  try {
+    if (g->Main([&run] { return run.header.seed; }) == RunEnd::Win) reached = con::RunOutcome::Won;
+    if (!backend.Done()) r.problem = "diverged at " + where() + ": the game was won, the run goes on";
+  } catch (const con::ReplayStop& stop) {
+    switch (stop.why) {
+      case con::ReplayStop::Quit:
+        reached = con::RunOutcome::Quit;
+        break;
+      case con::ReplayStop::Stopped:
+        r.problem = "stopped at " + where();
+        r.stopped = true;
+        break;
+      case con::ReplayStop::CutShort:
+        r.problem = run.problem + "; replayed up to " + where();
+        break;
+      case con::ReplayStop::Diverged:
+        r.problem = "diverged at " + where() + ": " + stop.what();
+        break;
+    }
+  }
+  r.got = tally.Summary(reached);
+  if (at_end) at_end(*g, reached);
+  if (!r.problem.empty()) return r;
+  // Cut short, or damaged after its end.
+  if (!run.problem.empty()) {
+    r.problem = run.problem;
+    return r;
+  }
+  const con::RunSummary& want = run.summary;
+  if (want.outcome != r.got.outcome || want.waves != r.got.waves || want.frames != r.got.frames ||
+      want.deaths != r.got.deaths) {
+    r.problem = "diverged: the file says " + Describe(want) + ", the replay " + Describe(r.got);
+    return r;
+  }
+  r.ok = true;
+  return r;
+}
+
+// ---- the table ----
+
+bool Better(const con::RunSummary& a, const con::RunSummary& b) {
+  const bool aw = a.outcome == con::RunOutcome::Won, bw = b.outcome == con::RunOutcome::Won;
+  if (aw != bw) return aw;
+  if (a.waves != b.waves) return a.waves > b.waves;
+  if (a.frames != b.frames) return a.frames < b.frames;
+  return a.deaths < b.deaths;
+}
+
+std::vector<KeptRun> RankRuns(const std::string& dir) {
+  std::vector<KeptRun> runs;
+  for (const std::string& path : con::ListRuns(dir)) {
+    con::RunFile run;
+    try {
+      run = con::ReadRun(RunBytes(path));
+    } catch (const std::runtime_error&) {
+      continue;
+    }
+    if (!run.readable || !KnownMode(run.header.mode)) continue;
+    KeptRun k{path, run.header, run.summary};
+    // No end mark (the game was killed): how far it got is found by playing it.
+    if (!run.ended) k.summary = Replay(run).got;
+    runs.push_back(std::move(k));
+  }
+  auto mode_rank = [](const std::string& m) {
+    for (int i = 0; i < 5; ++i)
+      if (ModeName(kModes[i]) == m) return i;
+    return 5;
+  };
+  // Oldest first from the listing; a stable sort keeps the older of two equals first.
+  std::stable_sort(runs.begin(), runs.end(), [&](const KeptRun& a, const KeptRun& b) {
+    if (a.header.mode != b.header.mode) return mode_rank(a.header.mode) < mode_rank(b.header.mode);
+    return Better(a.summary, b.summary);
+  });
+  return runs;
+}
+
+std::string RunsTable(const std::vector<KeptRun>& runs) {
+  std::string out;
+  char line[512];
+  std::snprintf(line, sizeof line, "%-9s %-17s %5s %7s %6s  %s\n", "mode", "result", "waves",
+                "frames", "deaths", "file");
+  out += line;
+  for (const KeptRun& r : runs) {
+    std::string result = r.summary.outcome == con::RunOutcome::Won ? "won" : "lost";
+    if (r.summary.outcome == con::RunOutcome::Quit) result += " (quit)";
+    if (r.summary.outcome == con::RunOutcome::Unfinished) result += " (cut short)";
+    std::snprintf(line, sizeof line, "%-9s %-17s %5d %7d %6d  %s\n", r.header.mode.c_str(),
+                  result.c_str(), r.summary.waves, r.summary.frames, r.summary.deaths,
+                  ShownPath(r.path).c_str());
+    out += line;
+  }
+  return out;
+}
+
+// ---- the commands ----
+
+int VerifyCommand(const std::string& path, const std::string& version) {
+  const std::optional<con::RunFile> run = Load(path, version);
+  if (!run) return 1;
+  const ReplayResult r = Replay(*run);
+  std::printf("%s seed %u: %s\n", run->header.mode.c_str(), run->header.seed, Describe(r.got).c_str());
+  if (!r.ok) Complain(path, r.problem);
+  return r.ok ? 0 : 1;
+}
+
+int RunsCommand() {
+  const std::string dir = con::DefaultRunsDir();
+  const std::vector<KeptRun> runs = RankRuns(dir);
+  if (runs.empty()) {
+    std::printf("no runs kept yet in %s\n", dir.empty() ? "(no folder)" : ShownPath(dir).c_str());
+    return 0;
+  }
+  std::fputs(RunsTable(runs).c_str(), stdout);
+  return 0;
+}
+
+namespace {
+
+// Real time for a replay in the terminal, with the viewer's keys: space
+// pauses, → and ← change the speed, q stops.
+class TerminalPacer : public con::ReplayPacer {
+ public:
+  TerminalPacer(con::PlayBackend& t, int speed) : t_(t), speed_(speed) {}
+  void Wait(int ms) override {
+    owed_ += static_cast<double>(ms) / speed_;
+    for (;;) {
+      Keys();
+      if (paused_) {
+        t_.Sleep(50);
+        continue;
+      }
+      const int now = static_cast<int>(owed_);
+      if (now <= 0) return;
+      owed_ -= now;
+      t_.Sleep(now);
+    }
+  }
+  int speed() const { return speed_; }
+  bool paused() const { return paused_; }
+  con::ReplayBackend* replay = nullptr;
+
+ private:
+  void Keys() {
+    bool changed = false;
+    while (t_.KeyWaiting()) {
+      const int k = t_.ReadKey();
+      if (k == 'q' || k == 'Q') throw con::ReplayStop(con::ReplayStop::Stopped, 0, "stopped");
+      if (k == ' ') {
+        paused_ = !paused_;
+        changed = true;
+      }
+    }
+    for (con::Key key : {con::Key::Left, con::Key::Right}) {
+      const int i = key == con::Key::Left ? 0 : 1;
+      const bool held = t_.KeyHeld(key);
+      if (held && !was_held_[i]) {
+        speed_ = key == con::Key::Right ? std::min(speed_ * 2, std::max(speed_, kTopSpeed))
+                                        : std::max(speed_ / 2, 1);
+        changed = true;
+      }
+      was_held_[i] = held;
+    }
+    if (changed && replay) replay->Refresh();
+  }
+  static constexpr int kTopSpeed = 8;
+  con::PlayBackend& t_;
+  int speed_;
+  double owed_ = 0;
+  bool paused_ = false;
+  bool was_held_[2] = {};
+};
+
+}  // namespace
+
+int ReplayCommand(const std::string& path, con::TerminalOptions::Ambiguous forced, int speed,
+                  const std::string& version) {
+  const std::optional<con::RunFile> run = Load(path, version);
+  if (!run) return 1;
+  const auto ambiguous = forced != con::TerminalOptions::Ambiguous::Measure ? forced
+                         : run->header.wide ? con::TerminalOptions::Ambiguous::Wide
+                                            : con::TerminalOptions::Ambiguous::Narrow;
+  ReplayResult r;
+  {
+    const auto terminal_owner = con::OpenPlayBackend(con::TerminalOptions{.ambiguous = ambiguous});
+    con::PlayBackend& terminal = *terminal_owner;
+    TerminalPacer pacer(terminal, speed);
+    auto overlay = [&](con::Screen& s, const con::ReplayBackend& b) {
+      if (!pacer.replay) pacer.replay = const_cast<con::ReplayBackend*>(&b);
+      const int percent = b.Total() ? b.Taken() * 100 / b.Total() : 100;
+      char text[64];
+      std::snprintf(text, sizeof text, " REPLAY %s x%d %3d%%  space pause  <- -> speed  q stop",
+                    pacer.paused() ? "paused" : "      ", pacer.speed(), percent);
+      s.MoveTo(con::kLines - 1, 0);
+      s.SetAttr(0x70);
+      std::string line = text;
+      line.resize(con::kCols, ' ');
+      line.resize(con::kCols - 1);  // the last cell would wrap the cursor off the grid
+      s.Write(line);
+    };
+    // The last screen stays in view, where the run ended or the replay stopped.
+    r = Replay(*run, &terminal, &pacer, overlay,
+               [&](const Game& g, con::RunOutcome) { terminal.Leave(&g.con.screen()); });
+  }
+  if (r.stopped) {
+    std::printf("replay of %s seed %u %s\n", run->header.mode.c_str(), run->header.seed, r.problem.c_str());
+    return 0;
+  }
+  std::printf("replay of %s seed %u: %s\n", run->header.mode.c_str(), run->header.seed,
+              Describe(r.got).c_str());
+  if (!r.ok) Complain(path, r.problem);
+  return r.ok ? 0 : 1;
+}
+
+}  // namespace game

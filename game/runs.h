@@ -1,0 +1,102 @@
+// Kept runs: recording the run being played, playing a kept one again (in
+// the terminal or headless), and the table of the best runs.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "console/record.h"
+#include "console/runfiles.h"
+#include "console/terminal.h"
+#include "game/game.h"
+
+namespace game {
+
+// Runs of other players' modes are never mixed: the best is per mode.
+std::string ModeName(Mode m);
+
+// How far a run has come, from the rules' state after each sleep.
+struct RunTally {
+  // `slept_ms`: the sleep just made (a frame's sleep lasts the wave's frame time).
+  void Observe(const Game& g, int slept_ms);
+  con::RunSummary Summary(con::RunOutcome outcome) const {
+    return {outcome, waves, frames, deaths};
+  }
+  int waves = 0, frames = 0, deaths = 0;
+  int last_d = 0;
+};
+
+// Records the run played through `inner` into a new file in `dir`.
+class RunKeeper {
+ public:
+  RunKeeper(con::Backend& inner, std::string dir, std::string version, bool wide);
+  ~RunKeeper();
+  // The backend to build the console on.
+  con::Backend& backend() { return rec_; }
+  // The game whose run is recorded.
+  void Attach(const Game& g) { game_ = &g; }
+  // The access code has been typed and the rules take `seed`: the file begins
+  // (not for a code that matches no mode).
+  void Begin(uint32_t seed);
+  // The run has ended; the file gets its end mark and its final name, and
+  // the oldest runs not won beyond the last 100 are removed. Once only.
+  void End(con::RunOutcome outcome);
+  // What to tell the player once the terminal is given back: the result on
+  // `out`, a folder that could not be written on `err`.
+  void Report(std::FILE* out, std::FILE* err) const;
+  // Path of the file, once ended.
+  std::string Path() const { return sink_ ? sink_->Path() : ""; }
+
+  static constexpr int kKeepOthers = 100;
+
+ private:
+  con::RecordingBackend rec_;
+  std::string dir_, version_;
+  bool wide_;
+  const Game* game_ = nullptr;
+  RunTally tally_;
+  std::unique_ptr<con::RunFileSink> sink_;
+  bool ended_ = false;
+  std::string result_;
+};
+
+// A replay's end.
+struct ReplayResult {
+  con::RunSummary got;  // what the replay reached (outcome Won only when the game was won)
+  bool ok = false;      // replayed to the outcome the file recorded
+  std::string problem;  // else what happened, with where
+  bool stopped = false; // the viewer stopped it
+};
+
+// Plays `run` on a fresh game: headless when `view` is null, else presented
+// there, paced by `pacer`, with `overlay` drawing on what the viewer sees.
+ReplayResult Replay(const con::RunFile& run, con::Backend* view = nullptr,
+                    con::ReplayPacer* pacer = nullptr,
+                    std::function<void(con::Screen&, const con::ReplayBackend&)> overlay = {},
+                    std::function<void(const Game&, con::RunOutcome)> at_end = {});
+
+// A kept run and what its end says (or what a replay found, for a run that
+// has no end mark).
+struct KeptRun {
+  std::string path;
+  con::RunHeader header;
+  con::RunSummary summary;
+};
+// True when `a` ranks before `b`: won first, then more waves, fewer frames,
+// fewer deaths.
+bool Better(const con::RunSummary& a, const con::RunSummary& b);
+// Every readable run in `dir`, grouped by mode, best first.
+std::vector<KeptRun> RankRuns(const std::string& dir);
+// The table printed by --runs.
+std::string RunsTable(const std::vector<KeptRun>& runs);
+
+// The command-line actions; each returns the exit status.
+int ReplayCommand(const std::string& path, con::TerminalOptions::Ambiguous forced, int speed,
+                  const std::string& version);
+int VerifyCommand(const std::string& path, const std::string& version);
+int RunsCommand();
+
+}  // namespace game

@@ -1,0 +1,433 @@
+// Kept runs: a run recorded headless replays screen for screen; a file cut or
+// changed says so; the runs folder keeps what it promises; the best come first.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "console/runfiles.h"
+#include "console/platform.h"
+#include "game/runs.h"
+#include "support/recorded.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::HashingBackend;
+using testing_support::Recorded;
+using testing_support::RecordRun;
+
+struct Case {
+  const char* mode;
+  const char* code;
+  uint32_t seed;
+  const char* talents;  // at every talent offer, in turn
+  const char* answers;  // at every other prompt, in turn
+  int frame_cap;        // quit there when not won before
+};
+
+// Every mode; the practice and custom answers change talents and hit points
+// at every wave start; fragile runs lose wave after wave.
+const Case kCases[] = {
+    {"normal", "Pelican mist", 1, "n", "\r", 2500},
+    {"normal", "hold on 3", 2, "y", "\r", 2500},
+    {"immortal", "Elk Rope at Sun", 3, "y", "\r", 20000},
+    {"practice", "Bluntwater deck", 4, "yn", "\r", 20000},
+    {"custom", "Pass us thermodynamic spectacles", 5, "ny", "4\r3000\r2\r9000\r", 6000},
+    {"fragile", "Frost bowls", 6, "n", "\r", 1500},
+};
+
+std::string Show(const con::RunSummary& s) {
+  return std::string(con::OutcomeName(s.outcome)) + " waves " + std::to_string(s.waves) +
+         " frames " + std::to_string(s.frames) + " deaths " + std::to_string(s.deaths);
+}
+
+// The replay of `run`, with every screen it presented hashed.
+struct Replayed {
+  game::ReplayResult result;
+  std::vector<uint32_t> hashes;
+};
+Replayed Play(const con::RunFile& run) {
+  HashingBackend view;
+  Replayed r{game::Replay(run, &view), {}};
+  r.hashes = std::move(view.hashes);
+  return r;
+}
+
+// A recording per case, made once: whole runs take a while under the sanitizers.
+const std::vector<Recorded>& Recordings() {
+  static const std::vector<Recorded> all = [] {
+    std::vector<Recorded> v;
+    for (const Case& c : kCases) v.push_back(RecordRun(c.code, c.seed, c.talents, c.answers, c.frame_cap));
+    return v;
+  }();
+  return all;
+}
+
+TEST(RunRoundTrip, EveryModeReplaysScreenForScreen) {
+  bool won = false, lost_and_retried = false;
+  for (size_t i = 0; i < std::size(kCases); ++i) {
+    const Case& c = kCases[i];
+    const Recorded& rec = Recordings()[i];
+    SCOPED_TRACE(std::string(c.mode) + " seed " + std::to_string(c.seed));
+    const con::RunFile run = con::ReadRun(rec.bytes);
+    ASSERT_EQ(run.problem, "");
+    EXPECT_EQ(run.header.mode, c.mode);
+    EXPECT_EQ(run.header.seed, c.seed);
+    const Replayed r = Play(run);
+    EXPECT_TRUE(r.result.ok) << r.result.problem;
+    EXPECT_EQ(Show(r.result.got), Show(rec.summary));
+    // Every screen the player saw, in order, from the code prompt on. A run
+    // quit in the middle of a frame has that frame's screen shown, but not
+    // all of its answers given: the replay stops before it.
+    std::vector<uint32_t> want = rec.hashes;
+    if (rec.summary.outcome == con::RunOutcome::Quit && want.size() == r.hashes.size() + 1)
+      want.pop_back();
+    size_t same = 0;
+    while (same < r.hashes.size() && same < want.size() && r.hashes[same] == want[same]) ++same;
+    EXPECT_EQ(same, want.size()) << "the first screen that differs, of " << r.hashes.size();
+    EXPECT_EQ(r.hashes.size(), want.size());
+    won = won || rec.summary.outcome == con::RunOutcome::Won;
+    lost_and_retried = lost_and_retried || rec.summary.deaths > 0;
+    std::cout << c.mode << " seed " << c.seed << ": " << Show(rec.summary) << ", "
+              << rec.bytes.size() << " bytes\n";
+  }
+  EXPECT_TRUE(won);
+  EXPECT_TRUE(lost_and_retried);
+}
+
+// The whole winning run that the end-to-end test plays back fast in the
+// terminal. Any change to the rules makes it diverge: this says so at once,
+// and FLIPSIDE_WRITE_WIN_RUN=1 makes it anew from the immortal case above.
+TEST(RunRoundTrip, TheCheckedInWinningRunStillWins) {
+  const std::string path = std::string(FLIPSIDE_TESTS_DIR) + "/e2e/data/immortal_win.run";
+  if (const char* write = std::getenv("FLIPSIDE_WRITE_WIN_RUN"); write && *write == '1') {
+    const Recorded rec = RecordRun("Elk Rope at Sun", 3, "y", "\r", 20000, "0.1.0");
+    std::ofstream(path, std::ios::binary) << rec.bytes;
+  }
+  const con::RunFile run = con::ReadRun(con::ReadSmallFile(path, con::kMaxRunFileBytes).text);
+  ASSERT_EQ(run.problem, "") << path;
+  const game::ReplayResult r = game::Replay(run);
+  EXPECT_TRUE(r.ok) << r.problem
+                    << "\nThe rules changed: make the file anew with FLIPSIDE_WRITE_WIN_RUN=1 "
+                       "flipside_tests --gtest_filter=RunRoundTrip.TheCheckedInWinningRunStillWins";
+  EXPECT_EQ(r.got.outcome, con::RunOutcome::Won);
+}
+
+TEST(RunRoundTrip, AWholeWinningRunFitsIn32KB) {
+  for (size_t i = 0; i < std::size(kCases); ++i)
+    if (Recordings()[i].summary.outcome == con::RunOutcome::Won) {
+      EXPECT_EQ(Recordings()[i].summary.waves, 8);
+      EXPECT_LE(Recordings()[i].bytes.size(), 32u * 1024) << kCases[i].mode;
+    }
+}
+
+// One frame's answer dropped: the replay must notice, at the latest at the
+// next screen check, and must not claim the recorded outcome.
+TEST(RunRoundTrip, ADroppedAnswerIsCaught) {
+  const Recorded& rec = Recordings()[0];
+  con::RunFile run = con::ReadRun(rec.bytes);
+  size_t drop = 0;
+  for (size_t k = run.steps.size() / 3; k < run.steps.size(); ++k)
+    if (run.steps[k].kind == con::RunStep::Sleep && run.steps[k].state != 0) {
+      drop = k;
+      break;
+    }
+  ASSERT_NE(drop, 0u);
+  run.steps.erase(run.steps.begin() + static_cast<long>(drop));
+  const Replayed r = Play(run);
+  EXPECT_FALSE(r.result.ok);
+  EXPECT_NE(r.result.problem.find("diverged"), std::string::npos) << r.result.problem;
+  EXPECT_FALSE(r.hashes == rec.hashes);
+}
+
+// A run cut at every 1 KB replays up to the cut, the same screens as far as
+// it goes, and then says where and why it stopped.
+TEST(RunRoundTrip, ACutFileReplaysToTheCut) {
+  const Recorded& rec = Recordings()[4];  // the custom run
+  ASSERT_GT(rec.bytes.size(), 2048u);
+  for (size_t cut = 1024; cut < rec.bytes.size(); cut += 1024) {
+    SCOPED_TRACE("cut at " + std::to_string(cut));
+    const con::RunFile run = con::ReadRun(std::string_view(rec.bytes).substr(0, cut));
+    ASSERT_TRUE(run.readable);
+    EXPECT_FALSE(run.ended);
+    EXPECT_NE(run.problem.find("cut short"), std::string::npos) << run.problem;
+    const Replayed r = Play(run);
+    EXPECT_FALSE(r.result.ok);
+    EXPECT_NE(r.result.problem.find("replayed up to frame"), std::string::npos) << r.result.problem;
+    ASSERT_LE(r.hashes.size(), rec.hashes.size());
+    EXPECT_TRUE(std::equal(r.hashes.begin(), r.hashes.end(), rec.hashes.begin()));
+    EXPECT_GT(r.result.got.frames, 0);
+  }
+}
+
+// Another game version: the same file replays as long as the rules agree.
+TEST(RunRoundTrip, AnotherVersionIsJudgedAsItGoes) {
+  const Recorded& rec = Recordings()[0];
+  con::RunFile run = con::ReadRun(rec.bytes);
+  run.header.version = "0.0.1";
+  EXPECT_TRUE(game::Replay(run).ok);
+  run.header.seed += 1;  // as if the rules had changed: other monsters, other screens
+  const game::ReplayResult r = game::Replay(run);
+  EXPECT_FALSE(r.ok);
+  EXPECT_NE(r.problem.find("diverged at frame"), std::string::npos) << r.problem;
+}
+
+// ---- the runs folder ----
+
+struct TempDir {
+  TempDir() {
+    path = fs::temp_directory_path() / ("flipside-runs-" + std::to_string(::getpid()) + "-" +
+                                        std::to_string(counter++));
+    fs::remove_all(path);
+  }
+  ~TempDir() { fs::remove_all(path); }
+  fs::path path;
+  static inline int counter = 0;
+};
+
+std::vector<std::string> Names(const fs::path& dir) {
+  std::vector<std::string> out;
+  for (const std::string& p : con::ListRuns(dir.string())) out.push_back(fs::path(p).filename().string());
+  return out;
+}
+
+TEST(RunFiles, TwoGamesAtOnceEachKeepTheirOwnFile) {
+  TempDir dir;
+  const Recorded& rec = Recordings()[0];
+  con::RunFileSink a(dir.path.string(), "normal"), b(dir.path.string(), "normal");
+  ASSERT_EQ(a.Error(), "");
+  ASSERT_EQ(b.Error(), "");
+  EXPECT_NE(a.Path(), b.Path());
+  // Interleaved as two processes would write them.
+  const size_t half = rec.bytes.size() / 2;
+  a.Append(rec.bytes.substr(0, half));
+  b.Append(rec.bytes.substr(0, half));
+  a.Flush();
+  b.Flush();
+  EXPECT_EQ(Names(dir.path).size(), 2u);
+  for (const std::string& n : Names(dir.path)) EXPECT_TRUE(n.ends_with("-normal-unfinished.run")) << n;
+  a.Append(rec.bytes.substr(half));
+  b.Append(rec.bytes.substr(half));
+  a.Close(con::RunOutcome::Quit);
+  b.Close(con::RunOutcome::Won);
+  const std::vector<std::string> names = Names(dir.path);
+  ASSERT_EQ(names.size(), 2u);
+  for (const std::string& p : {a.Path(), b.Path()}) {
+    std::ifstream in(p, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(bytes, rec.bytes) << p;
+  }
+  EXPECT_TRUE(a.Path().ends_with("-normal-quit.run")) << a.Path();
+  EXPECT_TRUE(b.Path().ends_with("-normal-won.run")) << b.Path();
+}
+
+TEST(RunFiles, WonRunsStayAndTheLast100OthersAreKept) {
+  TempDir dir;
+  fs::create_directories(dir.path);
+  auto touch = [&](const std::string& name) { std::ofstream(dir.path / name) << "x"; };
+  for (int k = 0; k < 105; ++k) {
+    char stamp[32];
+    std::snprintf(stamp, sizeof stamp, "20260101T0000%02d.%03dZ", k / 60, k % 60);
+    touch(std::string(stamp) + (k % 2 ? "-normal-quit.run" : "-fragile-unfinished.run"));
+  }
+  touch("20250101T000000.000Z-normal-won.run");
+  touch("20250101T000001.000Z-practice-won.run");
+  touch("notes.txt");
+  con::PruneRuns(dir.path.string(), 100);
+  const std::vector<std::string> names = Names(dir.path);
+  ASSERT_EQ(names.size(), 102u);
+  EXPECT_EQ(names[0], "20250101T000000.000Z-normal-won.run");
+  EXPECT_EQ(names[1], "20250101T000001.000Z-practice-won.run");
+  EXPECT_EQ(names[2], "20260101T000000.005Z-normal-quit.run");  // the five oldest went
+  EXPECT_TRUE(fs::exists(dir.path / "notes.txt"));
+}
+
+TEST(RunFiles, TheFolderFollowsXdgStateHomeOnlyWhenAbsolute) {
+  const char* old_xdg = std::getenv("XDG_STATE_HOME");
+  const char* old_home = std::getenv("HOME");
+  const std::string saved_xdg = old_xdg ? old_xdg : "", saved_home = old_home ? old_home : "";
+  struct {
+    const char* xdg;
+    const char* home;
+    const char* want;
+  } cases[] = {
+      {"/s", "/h", "/s/flipside/runs"},
+      {"", "/h", "/h/.local/state/flipside/runs"},
+      {"rel/state", "/h", "/h/.local/state/flipside/runs"},
+      {nullptr, "/h", "/h/.local/state/flipside/runs"},
+      {"rel", "rel", ""},
+  };
+  for (const auto& c : cases) {
+    c.xdg ? setenv("XDG_STATE_HOME", c.xdg, 1) : unsetenv("XDG_STATE_HOME");
+    setenv("HOME", c.home, 1);
+    EXPECT_EQ(con::DefaultRunsDir(), c.want) << (c.xdg ? c.xdg : "(unset)");
+  }
+  old_xdg ? setenv("XDG_STATE_HOME", saved_xdg.c_str(), 1) : unsetenv("XDG_STATE_HOME");
+  old_home ? setenv("HOME", saved_home.c_str(), 1) : unsetenv("HOME");
+}
+
+// A signal ends the game at any moment: what the recorder last prepared ends
+// the file as quit, and the run replays to that point.
+TEST(RunFiles, ASignalEndsTheRunAsQuitAtAnyMoment) {
+  for (int stop_at : {1, 130, 700}) {
+    TempDir dir;
+    con::HeadlessBackend inner;
+    game::RunKeeper keeper(inner, dir.path.string(), "test", false);
+    con::Console console(keeper.backend());
+    auto g = std::make_unique<game::Game>(console);
+    keeper.Attach(*g);
+    inner.TypeLine("Pelican mist");
+    int sleeps = 0;
+    inner.on_sleep = [&](int) {
+      if (++sleeps == stop_at) {
+        con::RunFileSink::LastWords();  // as the signal handler calls it
+        throw testing_support::Stop();
+      }
+    };
+    EXPECT_THROW(g->Main([&] {
+      keeper.Begin(9);
+      return 9u;
+    }),
+                 testing_support::Stop);
+    const std::vector<std::string> names = Names(dir.path);
+    ASSERT_EQ(names.size(), 1u);
+    EXPECT_TRUE(names[0].ends_with("-normal-quit.run")) << names[0];
+    const con::RunFile run = con::ReadRun(con::ReadSmallFile((dir.path / names[0]).string(), 1 << 20).text);
+    EXPECT_EQ(run.problem, "") << stop_at;
+    const game::ReplayResult r = game::Replay(run);
+    EXPECT_TRUE(r.ok) << stop_at << ": " << r.problem;
+    EXPECT_EQ(r.got.outcome, con::RunOutcome::Quit);
+  }
+}
+
+// Plays "Pelican mist" for `frames` frames into `dir` and quits; returns
+// what the keeper tells the player.
+std::string QuitAfter(const fs::path& dir, int frames) {
+  con::HeadlessBackend inner;
+  game::RunKeeper keeper(inner, dir.string(), "test", false);
+  con::Console console(keeper.backend());
+  auto g = std::make_unique<game::Game>(console);
+  keeper.Attach(*g);
+  inner.TypeLine("Pelican mist");
+  int sleeps = 0;
+  inner.on_sleep = [&](int) {
+    if (++sleeps > frames) throw testing_support::Stop();
+  };
+  try {
+    g->Main([&] {
+      keeper.Begin(3);
+      return 3u;
+    });
+  } catch (const testing_support::Stop&) {
+  }
+  keeper.End(con::RunOutcome::Quit);
+  std::FILE* out = std::tmpfile();
+  keeper.Report(out, stderr);
+  std::string s(4096, '\0');
+  std::rewind(out);
+  s.resize(std::fread(s.data(), 1, s.size(), out));
+  std::fclose(out);
+  return s;
+}
+
+TEST(RunFiles, TheResultLineSaysWhenARunIsANewBest) {
+  TempDir dir;
+  const std::string first = QuitAfter(dir.path, 300);
+  EXPECT_TRUE(first.starts_with("normal: reached wave 1 of 8, lost (quit), 300 frames, 0 deaths; kept in "))
+      << first;
+  EXPECT_EQ(first.find("new best"), std::string::npos) << first;  // nothing to beat yet
+  const std::string better = QuitAfter(dir.path, 200);
+  EXPECT_NE(better.find(" — new best in normal\n"), std::string::npos) << better;
+  EXPECT_EQ(QuitAfter(dir.path, 400).find("new best"), std::string::npos);
+  EXPECT_EQ(QuitAfter(dir.path, 200).find("new best"), std::string::npos);  // a tie
+}
+
+// A folder that cannot be written: the game plays on, one line at the end.
+TEST(RunFiles, AFolderThatCannotBeWrittenCostsOneLine) {
+  TempDir dir;
+  fs::create_directories(dir.path);
+  std::ofstream(dir.path / "file") << "x";
+  con::HeadlessBackend inner;
+  game::RunKeeper keeper(inner, (dir.path / "file" / "runs").string(), "test", false);
+  con::Console console(keeper.backend());
+  auto g = std::make_unique<game::Game>(console);
+  keeper.Attach(*g);
+  inner.TypeLine("Pelican mist");
+  int frames = 0;
+  inner.on_sleep = [&](int) {
+    if (++frames == 200) throw testing_support::Stop();
+  };
+  EXPECT_THROW(g->Main([&] {
+    keeper.Begin(7);
+    return 7u;
+  }),
+               testing_support::Stop);
+  keeper.End(con::RunOutcome::Quit);
+  std::FILE* out = std::tmpfile();
+  std::FILE* err = std::tmpfile();
+  keeper.Report(out, err);
+  auto text = [](std::FILE* f) {
+    std::string s(4096, '\0');
+    std::rewind(f);
+    s.resize(std::fread(s.data(), 1, s.size(), f));
+    std::fclose(f);
+    return s;
+  };
+  EXPECT_EQ(text(out), "");
+  const std::string e = text(err);
+  EXPECT_TRUE(e.starts_with("flipside: runs are not kept: ")) << e;
+  EXPECT_EQ(std::count(e.begin(), e.end(), '\n'), 1);
+}
+
+// ---- the best runs ----
+
+TEST(BestRuns, WonFirstThenWavesThenFewerFramesThenFewerDeaths) {
+  using con::RunOutcome;
+  const con::RunSummary in_order[] = {
+      {RunOutcome::Won, 8, 9000, 0},  {RunOutcome::Won, 8, 9000, 3},  {RunOutcome::Won, 8, 9500, 0},
+      {RunOutcome::Quit, 6, 4000, 9}, {RunOutcome::Unfinished, 6, 5000, 0},
+      {RunOutcome::Quit, 2, 100, 0},
+  };
+  for (size_t i = 0; i < std::size(in_order); ++i)
+    for (size_t j = 0; j < std::size(in_order); ++j)
+      EXPECT_EQ(game::Better(in_order[i], in_order[j]), i < j) << i << " " << j;
+}
+
+TEST(BestRuns, TheTableListsKeptRunsBestFirstPerMode) {
+  TempDir dir;
+  fs::create_directories(dir.path);
+  // Written as the game names them; the immortal run won, the others were quit.
+  const std::pair<const char*, size_t> files[] = {
+      {"20260101T000000.000Z-normal-quit.run", 0},
+      {"20260101T000001.000Z-immortal-won.run", 2},
+      {"20260101T000002.000Z-normal-quit.run", 1},
+      {"20260101T000003.000Z-fragile-quit.run", 5},
+  };
+  for (const auto& [name, i] : files) std::ofstream(dir.path / name, std::ios::binary) << Recordings()[i].bytes;
+  // A run cut short (killed) is judged by playing it.
+  const std::string& cut = Recordings()[5].bytes;
+  std::ofstream(dir.path / "20260101T000004.000Z-fragile-unfinished.run", std::ios::binary)
+      << cut.substr(0, cut.size() / 2);
+  const std::vector<game::KeptRun> runs = game::RankRuns(dir.path.string());
+  ASSERT_EQ(runs.size(), 5u);
+  std::vector<std::string> modes;
+  for (const auto& r : runs) modes.push_back(r.header.mode);
+  EXPECT_EQ(modes, (std::vector<std::string>{"immortal", "fragile", "fragile", "normal", "normal"}));
+  EXPECT_EQ(runs[0].summary.outcome, con::RunOutcome::Won);
+  for (size_t k = 1; k < runs.size(); ++k)
+    if (runs[k].header.mode == runs[k - 1].header.mode) {
+      EXPECT_FALSE(game::Better(runs[k].summary, runs[k - 1].summary)) << k;
+    }
+  const std::string table = game::RunsTable(runs);
+  EXPECT_NE(table.find("immortal  won"), std::string::npos) << table;
+  EXPECT_NE(table.find("(cut short)"), std::string::npos) << table;
+  EXPECT_NE(table.find("-immortal-won.run"), std::string::npos) << table;
+}
+
+}  // namespace

@@ -1,0 +1,122 @@
+// Whole runs recorded headless, with keys pressed at random and answers to
+// every prompt, as the recording backend writes them to a run file.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "console/console.h"
+#include "console/headless.h"
+#include "console/record.h"
+#include "game/game.h"
+#include "game/runs.h"
+
+namespace testing_support {
+
+// Keeps the bytes in memory.
+struct MemorySink : con::RunSink {
+  void Append(std::string_view b) override { bytes += b; }
+  void Flush() override { ++flushes; }
+  void Close(con::RunOutcome o) override { closed = o; }
+  std::string bytes;
+  int flushes = 0;
+  con::RunOutcome closed = con::RunOutcome::Unfinished;
+};
+
+// Answers a key wait with nothing typed: the talent offer from `talents`,
+// any other prompt (the custom mode's numbers) from `answers`, each over and
+// over.
+struct AnsweringBackend : con::HeadlessBackend {
+  std::string answers = "\r", talents = "n";
+  size_t next = 0, next_talent = 0;
+  bool offer = false;  // the talent offer is on the screen
+  void Present(const con::Screen& s) override {
+    offer = s.LineText(16).find("换否") != std::string::npos;
+  }
+  int ReadKey() override {
+    if (KeyWaiting()) return HeadlessBackend::ReadKey();
+    // A prompt that takes none of the answers would wait for ever.
+    if (next + next_talent > 100000) throw std::runtime_error("no answer fits the prompt");
+    if (offer) return static_cast<unsigned char>(talents[next_talent++ % talents.size()]);
+    return static_cast<unsigned char>(answers[next++ % answers.size()]);
+  }
+};
+
+// Hashes every screen presented; passes nothing else on.
+struct HashingBackend : con::HeadlessBackend {
+  void Present(const con::Screen& s) override { hashes.push_back(con::ScreenHash(s)); }
+  std::vector<uint32_t> hashes;
+};
+
+struct Stop : std::runtime_error {
+  Stop() : std::runtime_error("frame cap") {}
+};
+
+struct Recorded {
+  std::string bytes;            // the run file
+  std::vector<uint32_t> hashes;  // every screen presented while it was played
+  con::RunSummary summary;
+};
+
+// Plays a run with `code` and `seed`: arrow keys held and released at random,
+// a pause now and then, `talents` at the talent offers and `answers` at the
+// other prompts. A run not won within `frame_cap` frames is quit there.
+inline Recorded RecordRun(const std::string& code, uint32_t seed, const std::string& talents,
+                          const std::string& answers, int frame_cap,
+                          const std::string& version = "test") {
+  AnsweringBackend inner;
+  inner.talents = talents;
+  inner.answers = answers;
+  struct Tee : con::Backend {  // hashes what is presented, then passes it on
+    explicit Tee(con::Backend& b) : b(b) {}
+    void Present(const con::Screen& s) override {
+      hashes.push_back(con::ScreenHash(s));
+      b.Present(s);
+    }
+    void Sleep(int ms) override { b.Sleep(ms); }
+    bool KeyHeld(con::Key k) override { return b.KeyHeld(k); }
+    bool KeyWaiting() override { return b.KeyWaiting(); }
+    int ReadKey() override { return b.ReadKey(); }
+    void WaitAnyKey() override { b.WaitAnyKey(); }
+    con::Backend& b;
+    std::vector<uint32_t> hashes;
+  } tee(inner);
+  con::RecordingBackend rec(tee);
+  con::Console console(rec);
+  auto game = std::make_unique<game::Game>(console);
+  game::Game& g = *game;
+  MemorySink sink;
+  game::RunTally tally;
+  std::mt19937 keys(seed);
+  rec.after_sleep = [&](int ms) { tally.Observe(g, ms); };
+  inner.on_sleep = [&](int) {
+    const auto r = keys();
+    const auto key = static_cast<con::Key>(r % 4);
+    if (r % 7 == 0) inner.Hold(key);
+    if (r % 5 == 0) inner.Release(key);
+    if (r % 997 == 0) {
+      inner.Type(' ', inner.Now());
+      inner.Type('x', inner.Now());
+    }
+    if (tally.frames >= frame_cap) throw Stop();
+  };
+  inner.TypeLine(code);
+  auto seed_now = [&] {
+    rec.Start({.version = version, .mode = game::ModeName(g.codes.Match(g.code)), .seed = seed},
+              &sink);
+    return seed;
+  };
+  con::RunOutcome outcome = con::RunOutcome::Quit;
+  try {
+    if (g.Main(seed_now) == game::RunEnd::Win) outcome = con::RunOutcome::Won;
+  } catch (const Stop&) {
+  }
+  rec.Finish(tally.Summary(outcome));
+  return {sink.bytes, tee.hashes, tally.Summary(outcome)};
+}
+
+}  // namespace testing_support
