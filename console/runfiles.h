@@ -13,6 +13,9 @@
 
 namespace con {
 
+// Whether this system's build writes run files at all (Windows does not yet).
+bool RunsKeptHere();
+
 // $XDG_STATE_HOME/flipside/runs, else $HOME/.local/state/flipside/runs; a
 // relative or empty variable counts as unset. Empty when there is no place.
 std::string DefaultRunsDir();

@@ -91,7 +91,7 @@ TEST(RunFile, EveryKindOfBadFileGetsOneClearProblem) {
   std::string flipped_header = good;
   flipped_header[20] ^= 0x01;
   std::string newer = good;
-  newer.replace(13, 1, "2");
+  newer[13] = '2';  // the format number
   const struct {
     std::string bytes;
     const char* problem;
