@@ -36,6 +36,14 @@ constexpr uint64_t kBlankBits = std::bit_cast<uint64_t>(Cell{U' ', 0, false, fal
 constexpr int kBgShift = std::countr_zero(kBgBits);
 int BgOf(uint64_t c) { return static_cast<int>((c & kBgBits) >> kBgShift); }
 
+// Cells that look the same on the terminal: a blank shows only its
+// background. On words, so that the per-cell loops keep it inline.
+bool LooksSame(const Cell& a, const Cell& b) {
+  const uint64_t x = Bits(a), y = Bits(b);
+  if (x == y) return true;
+  return (x & ~kAttrBits) == kBlankBits && (y & ~kAttrBits) == kBlankBits && ((x ^ y) & kBgBits) == 0;
+}
+
 // A line of one cell repeated.
 bool Uniform(const Cell* row) { return std::memcmp(row, row + 1, (kCols - 1) * sizeof(Cell)) == 0; }
 
@@ -47,11 +55,7 @@ uint64_t DiffColumns(const Cell* row, const Cell* shown) {
   return columns;
 }
 
-// Cells that look the same on the terminal: a blank shows only its background.
-bool LooksSame(const Cell& a, const Cell& b) {
-  if (Blank(a) && Blank(b)) return (a.attr >> 4) == (b.attr >> 4);
-  return a == b;
-}
+
 
 }  // namespace
 
@@ -297,12 +301,10 @@ uint64_t Renderer::EraseLineIfCheaper(const Screen& screen, int line, Sink& out)
   // the same): their words or-ed and and-ed tell, without a table.
   int changed = 0, blanks = 0, kept = 0;
   uint64_t bg_or = 0, bg_and = ~uint64_t{0};
-  uint64_t blank_columns = 0;
   for (int col = 0; col < kCols; ++col) {
     const uint64_t c = Bits(row[col]), s = Bits(shown[col]);
     if ((c & ~kAttrBits) == kBlankBits) {
       ++blanks;
-      blank_columns |= uint64_t{1} << col;
       bg_or |= c;
       bg_and &= c;
       changed += ((c ^ s) & ~kFgBits) != 0;  // not a blank of the same background
@@ -344,10 +346,11 @@ uint64_t Renderer::EraseLineIfCheaper(const Screen& screen, int line, Sink& out)
   uint64_t differ = 0;
   if (one_background) {
     // Every blank has the erased background: the other cells differ.
-    std::memcpy(shown.data(), row, sizeof shown);
-    differ = ~blank_columns & (~uint64_t{0} >> (64 - kCols));
-    for (uint64_t other = differ; other != 0; other &= other - 1)
-      shown[std::countr_zero(other)] = erased;
+    for (int col = 0; col < kCols; ++col) {
+      const bool blank = (Bits(row[col]) & ~kAttrBits) == kBlankBits;
+      shown[col] = blank ? row[col] : erased;
+      differ |= uint64_t{!blank} << col;
+    }
     return differ;
   }
   const uint64_t erased_look = Bits(erased) & ~kFgBits;
