@@ -55,8 +55,6 @@ uint64_t DiffColumns(const Cell* row, const Cell* shown) {
   return columns;
 }
 
-
-
 }  // namespace
 
 // Gathers a frame's bytes in a fixed buffer and moves them to the output
@@ -301,10 +299,12 @@ uint64_t Renderer::EraseLineIfCheaper(const Screen& screen, int line, Sink& out)
   // the same): their words or-ed and and-ed tell, without a table.
   int changed = 0, blanks = 0, kept = 0;
   uint64_t bg_or = 0, bg_and = ~uint64_t{0};
+  uint64_t blank_columns = 0;
   for (int col = 0; col < kCols; ++col) {
     const uint64_t c = Bits(row[col]), s = Bits(shown[col]);
     if ((c & ~kAttrBits) == kBlankBits) {
       ++blanks;
+      blank_columns |= uint64_t{1} << col;
       bg_or |= c;
       bg_and &= c;
       changed += ((c ^ s) & ~kFgBits) != 0;  // not a blank of the same background
@@ -346,11 +346,10 @@ uint64_t Renderer::EraseLineIfCheaper(const Screen& screen, int line, Sink& out)
   uint64_t differ = 0;
   if (one_background) {
     // Every blank has the erased background: the other cells differ.
-    for (int col = 0; col < kCols; ++col) {
-      const bool blank = (Bits(row[col]) & ~kAttrBits) == kBlankBits;
-      shown[col] = blank ? row[col] : erased;
-      differ |= uint64_t{!blank} << col;
-    }
+    std::memcpy(shown.data(), row, sizeof shown);
+    differ = ~blank_columns & (~uint64_t{0} >> (64 - kCols));
+    for (uint64_t other = differ; other != 0; other &= other - 1)
+      shown[std::countr_zero(other)] = erased;
     return differ;
   }
   const uint64_t erased_look = Bits(erased) & ~kFgBits;
