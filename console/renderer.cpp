@@ -275,7 +275,9 @@ uint64_t Renderer::EraseLineIfCheaper(const Screen& screen, int line, Sink& out)
   const Cell* row = &screen.At(line, 0);
   // Most lines of a recoloured or cleared screen are one blank from end to
   // end, and so was the line shown before: they are told apart at once.
-  if (Blank(row[0]) && Blank(shown[0]) && Uniform(row) && Uniform(shown.data())) {
+  // (The screen knows its blank lines; one it does not know as blank goes
+  // the long way below, to the same bytes.)
+  if (screen.BlankLine(line) && Blank(shown[0]) && Uniform(shown.data())) {
     const int bg = row[0].attr >> 4;
     // Every cell changes and none was right: the erase is the cheapest.
     if (bg != shown[0].attr >> 4) EraseLine(screen, line, bg, out);

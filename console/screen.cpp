@@ -42,6 +42,7 @@ void Screen::PutCell(char32_t ch, bool wide) {
     if (line_ >= kLines) return;
   }
   row_version_[line_] = version_;
+  blank_lines_ &= ~(uint64_t{1} << line_);
   BlankPartner(line_, col_);
   if (wide) BlankPartner(line_, col_ + 1);
   dirty_[line_] |= uint64_t{wide ? 3u : 1u} << col_;
@@ -77,6 +78,7 @@ void Screen::Write(std::string_view s) {
       BlankPartner(line_, col_);
       if (last != col_) BlankPartner(line_, last);
       row_version_[line_] = version_;
+      blank_lines_ &= ~(uint64_t{1} << line_);
       dirty_[line_] |= (~uint64_t{0} >> (64 - n)) << col_;
       Cell* cell = &cells_[line_][col_];
       for (size_t k = 0; k < n; ++k) cell[k] = Cell{static_cast<unsigned char>(s[i + k]), attr_, false, false};
@@ -105,6 +107,7 @@ void Screen::Cls() {
   col_ = 0;
   row_version_.fill(++version_);
   dirty_.fill(kAllColumns);
+  blank_lines_ = ~uint64_t{0} >> (64 - kLines);
   ++wipes_;
 }
 

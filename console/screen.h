@@ -11,6 +11,7 @@ namespace con {
 
 inline constexpr int kCols = 60;
 inline constexpr int kLines = 37;
+static_assert(kLines <= 64, "a line is one bit of a 64-bit word");
 
 // One character cell. A two-column glyph lives in its left cell (`wide` set);
 // the right cell is its continuation (`cont` set) and carries no glyph.
@@ -63,6 +64,10 @@ class Screen {
   // The version at the last ClearDirty(): a presenter that has shown exactly
   // this version need look at the dirty columns only.
   uint64_t DirtySince() const { return dirty_since_; }
+  // Whether `line` is one blank repeated, as "cls" leaves every line and a
+  // "color XY" keeps such a line; any write to the line clears it (even one
+  // that leaves it blank: a presenter takes a false "no" as a look at it).
+  bool BlankLine(int line) const { return (blank_lines_ >> line & 1) != 0; }
   // Called once the screen has been presented.
   void ClearDirty() {
     dirty_.fill(0);
@@ -83,6 +88,7 @@ class Screen {
   std::array<uint64_t, kLines> row_version_{};
   std::array<uint64_t, kLines> dirty_{};
   uint64_t dirty_since_ = 0;
+  uint64_t blank_lines_ = 0;  // one bit per line, BlankLine()
   uint64_t id_;
 };
 
