@@ -42,7 +42,6 @@ void Screen::PutCell(char32_t ch, bool wide) {
     if (line_ >= kLines) return;
   }
   row_version_[line_] = version_;
-  blank_lines_ &= ~(uint64_t{1} << line_);
   BlankPartner(line_, col_);
   if (wide) BlankPartner(line_, col_ + 1);
   dirty_[line_] |= uint64_t{wide ? 3u : 1u} << col_;
@@ -78,7 +77,6 @@ void Screen::Write(std::string_view s) {
       BlankPartner(line_, col_);
       if (last != col_) BlankPartner(line_, last);
       row_version_[line_] = version_;
-      blank_lines_ &= ~(uint64_t{1} << line_);
       dirty_[line_] |= (~uint64_t{0} >> (64 - n)) << col_;
       Cell* cell = &cells_[line_][col_];
       for (size_t k = 0; k < n; ++k) cell[k] = Cell{static_cast<unsigned char>(s[i + k]), attr_, false, false};
@@ -106,8 +104,8 @@ void Screen::Cls() {
   line_ = 0;
   col_ = 0;
   row_version_.fill(++version_);
+  cleared_ = version_;
   dirty_.fill(kAllColumns);
-  blank_lines_ = ~uint64_t{0} >> (64 - kLines);
   ++wipes_;
 }
 
@@ -116,7 +114,7 @@ void Screen::Recolor(uint8_t attr) {
     for (int col = 0; col < kCols; col += 4)
       row[col].attr = row[col + 1].attr = row[col + 2].attr = row[col + 3].attr = attr;
   attr_ = attr;
-  row_version_.fill(++version_);
+  recolored_ = ++version_;
   dirty_.fill(kAllColumns);
   ++wipes_;
 }
