@@ -17,6 +17,7 @@
 #include <chrono>
 #include <cinttypes>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -66,6 +67,7 @@ FRAME_OF(all_bosses)
 FRAME_OF(first)
 FRAME_OF(cls)
 FRAME_OF(blast)
+FRAME_OF(picked)
 #undef FRAME_OF
 
 void FrameOf(int kind, game::Game& g) {
@@ -81,6 +83,8 @@ void FrameOf(int kind, game::Game& g) {
 
 struct Frames {
   std::vector<int> kind;
+  std::vector<int> t;           // the frame's T, the wave's frame counter
+  std::vector<int64_t> sent;    // bytes the frame's presents sent
   std::vector<int64_t> ns;
   uint64_t hash = 0, bytes = 0;  // FNV-1a (64 bits) of every byte sent
 };
@@ -88,9 +92,19 @@ struct Frames {
 // One whole run: the game's own steps from the prompt on, with each frame
 // timed. `known` (from an earlier run of the same seed) routes each frame
 // through its kind's function; otherwise kinds are found as the frames come.
+// With --callgrind SEED T, the frame of that seed and T goes through
+// FrameOf_picked instead: one frame's instructions on their own.
+uint32_t picked_seed = 0;
+int picked_t = -1;
+
 Frames Play(uint32_t seed, const Frames* known) {
   KeepingBackend backend;
-  backend.out.reserve(4 << 20);
+  // The bytes of a whole run are kept here, where the game's backend reuses
+  // one buffer a frame: the pages are touched once before the run, or a
+  // frame that first writes a page would be timed with the page fault.
+  backend.out.resize(4 << 20);
+  backend.out.clear();
+  backend.ReserveSleepLog(1 << 17);
   backend.TypeLine("Elk Rope at Sun");  // the immortal mode
   backend.EndInputWhenExhausted(true);  // the talent offers are declined
   con::Console console(backend);
@@ -110,8 +124,11 @@ Frames Play(uint32_t seed, const Frames* known) {
     bool first = true;
     do {
       const uint64_t wipes = console.screen().Wipes();
+      const size_t sent = backend.out.size();
       const auto t0 = std::chrono::steady_clock::now();
-      if (known)
+      if (known && seed == picked_seed && known->t[static_cast<size_t>(n)] == picked_t)
+        FrameOf_picked(g);
+      else if (known)
         FrameOf(known->kind[static_cast<size_t>(n)], g);
       else
         g.Frame();
@@ -127,6 +144,8 @@ Frames Play(uint32_t seed, const Frames* known) {
       else if (cls) kind = kCls;
       first = false;
       f.kind.push_back(kind);
+      f.t.push_back(g.T);
+      f.sent.push_back(static_cast<int64_t>(backend.out.size() - sent));
       f.ns.push_back(std::chrono::duration_cast<std::chrono::nanoseconds>(t1 - t0).count());
       ++n;
     } while (g.WaveGoesOn() && n < kFrameCap);
@@ -145,7 +164,13 @@ Frames Play(uint32_t seed, const Frames* known) {
 
 int main(int argc, char** argv) {
   const bool callgrind = argc > 1 && std::strcmp(argv[1], "--callgrind") == 0;
+  if (callgrind && argc > 3) {
+    picked_seed = static_cast<uint32_t>(std::atoi(argv[2]));
+    picked_t = std::atoi(argv[3]);
+  }
   std::vector<int64_t> sum(kKinds), worst(kKinds);
+  // Where each kind's worst frame is: its seed, its T and the bytes it sent.
+  std::vector<std::string> worst_at(kKinds);
   std::vector<int> count(kKinds);
   for (uint32_t seed : kSeeds) {
     Frames best = Play(seed, nullptr);
@@ -162,18 +187,22 @@ int main(int argc, char** argv) {
     for (size_t i = 0; i < best.kind.size(); ++i) {
       const int k = best.kind[i];
       sum[static_cast<size_t>(k)] += best.ns[i];
-      worst[static_cast<size_t>(k)] = std::max(worst[static_cast<size_t>(k)], best.ns[i]);
+      if (best.ns[i] > worst[static_cast<size_t>(k)]) {
+        worst[static_cast<size_t>(k)] = best.ns[i];
+        worst_at[static_cast<size_t>(k)] = "seed " + std::to_string(seed) + " T " + std::to_string(best.t[i]) +
+                                           ", " + std::to_string(best.sent[i]) + " bytes";
+      }
       ++count[static_cast<size_t>(k)];
     }
   }
   if (callgrind) return 0;
   std::printf("rules + present per frame, least of %d repeats (us):\n", kRepeats);
-  std::printf("  %-13s %7s %7s %7s\n", "kind", "frames", "mean", "worst");
+  std::printf("  %-13s %7s %7s %7s  %s\n", "kind", "frames", "mean", "worst", "worst frame");
   for (int k = 0; k < kKinds; ++k) {
     if (count[static_cast<size_t>(k)] == 0) continue;
-    std::printf("  %-13s %7d %7.2f %7.2f\n", KindName(k).c_str(), count[static_cast<size_t>(k)],
+    std::printf("  %-13s %7d %7.2f %7.2f  %s\n", KindName(k).c_str(), count[static_cast<size_t>(k)],
                 static_cast<double>(sum[static_cast<size_t>(k)]) / count[static_cast<size_t>(k)] / 1e3,
-                static_cast<double>(worst[static_cast<size_t>(k)]) / 1e3);
+                static_cast<double>(worst[static_cast<size_t>(k)]) / 1e3, worst_at[static_cast<size_t>(k)].c_str());
   }
   return 0;
 }

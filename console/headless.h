@@ -45,6 +45,12 @@ class HeadlessBackend : public Backend {
   int sleeps() const { return sleeps_; }
   // Every sleep requested so far, in order.
   const std::vector<int>& sleep_log() const { return sleep_log_; }
+  // Room for `n` sleeps in the log, its memory touched now: a benchmark
+  // that times frames would otherwise time the log's growth in a few.
+  void ReserveSleepLog(size_t n) {
+    sleep_log_.resize(sleep_log_.size() + n);
+    sleep_log_.resize(sleep_log_.size() - n);
+  }
 
   void Present(const Screen&) override {}
   void Sleep(int ms) override;

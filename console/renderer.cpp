@@ -36,6 +36,14 @@ constexpr uint64_t kBlankBits = std::bit_cast<uint64_t>(Cell{U' ', 0, false, fal
 constexpr int kBgShift = std::countr_zero(kBgBits);
 int BgOf(uint64_t c) { return static_cast<int>((c & kBgBits) >> kBgShift); }
 
+// Cells that look the same on the terminal: a blank shows only its
+// background. On words, so that the per-cell loops keep it inline.
+bool LooksSame(const Cell& a, const Cell& b) {
+  const uint64_t x = Bits(a), y = Bits(b);
+  if (x == y) return true;
+  return (x & ~kAttrBits) == kBlankBits && (y & ~kAttrBits) == kBlankBits && ((x ^ y) & kBgBits) == 0;
+}
+
 // A line of one cell repeated.
 bool Uniform(const Cell* row) { return std::memcmp(row, row + 1, (kCols - 1) * sizeof(Cell)) == 0; }
 
@@ -45,12 +53,6 @@ uint64_t DiffColumns(const Cell* row, const Cell* shown) {
   for (int col = 0; col < kCols; ++col)
     columns |= uint64_t{Bits(row[col]) != Bits(shown[col])} << col;
   return columns;
-}
-
-// Cells that look the same on the terminal: a blank shows only its background.
-bool LooksSame(const Cell& a, const Cell& b) {
-  if (Blank(a) && Blank(b)) return (a.attr >> 4) == (b.attr >> 4);
-  return a == b;
 }
 
 }  // namespace
@@ -273,7 +275,9 @@ uint64_t Renderer::EraseLineIfCheaper(const Screen& screen, int line, Sink& out)
   const Cell* row = &screen.At(line, 0);
   // Most lines of a recoloured or cleared screen are one blank from end to
   // end, and so was the line shown before: they are told apart at once.
-  if (Blank(row[0]) && Blank(shown[0]) && Uniform(row) && Uniform(shown.data())) {
+  // (The screen knows its blank lines; one it does not know as blank goes
+  // the long way below, to the same bytes.)
+  if (screen.BlankLine(line) && Blank(shown[0]) && Uniform(shown.data())) {
     const int bg = row[0].attr >> 4;
     // Every cell changes and none was right: the erase is the cheapest.
     if (bg != shown[0].attr >> 4) EraseLine(screen, line, bg, out);

@@ -104,6 +104,7 @@ void Screen::Cls() {
   line_ = 0;
   col_ = 0;
   row_version_.fill(++version_);
+  cleared_ = version_;
   dirty_.fill(kAllColumns);
   ++wipes_;
 }
@@ -113,7 +114,7 @@ void Screen::Recolor(uint8_t attr) {
     for (int col = 0; col < kCols; col += 4)
       row[col].attr = row[col + 1].attr = row[col + 2].attr = row[col + 3].attr = attr;
   attr_ = attr;
-  row_version_.fill(++version_);
+  recolored_ = ++version_;
   dirty_.fill(kAllColumns);
   ++wipes_;
 }

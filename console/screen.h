@@ -2,6 +2,7 @@
 // (width rule, wrap, refused cursor moves, glyph halves, "cls", "color XY").
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string>
@@ -54,7 +55,7 @@ class Screen {
   uint64_t Wipes() const { return wipes_; }
   // The version of the latest change that touched `line`: a presenter that
   // has shown version v of this screen need not look at rows at or below v.
-  uint64_t RowVersion(int line) const { return row_version_[line]; }
+  uint64_t RowVersion(int line) const { return std::max(row_version_[line], recolored_); }
   // Tells screens apart (copies keep it: a copy continues the same history).
   uint64_t Id() const { return id_; }
   // The columns of `line` that changes touched since the last ClearDirty(),
@@ -63,6 +64,10 @@ class Screen {
   // The version at the last ClearDirty(): a presenter that has shown exactly
   // this version need look at the dirty columns only.
   uint64_t DirtySince() const { return dirty_since_; }
+  // Whether `line` is one blank repeated, as "cls" leaves every line and a
+  // "color XY" keeps such a line; any write to the line clears it (even one
+  // that leaves it blank: a presenter takes a false "no" as a look at it).
+  bool BlankLine(int line) const { return row_version_[line] == cleared_; }
   // Called once the screen has been presented.
   void ClearDirty() {
     dirty_.fill(0);
@@ -80,7 +85,11 @@ class Screen {
   uint8_t attr_ = 0x07;
   uint64_t version_ = 0;
   uint64_t wipes_ = 0;
+  // The version of the latest "cls" or write on each line: a recolour is
+  // kept apart (recolored_), so that a line last touched by "cls" is known
+  // blank without a flag for every write to clear.
   std::array<uint64_t, kLines> row_version_{};
+  uint64_t cleared_ = 0, recolored_ = 0;  // versions of the latest "cls" and "color XY"
   std::array<uint64_t, kLines> dirty_{};
   uint64_t dirty_since_ = 0;
   uint64_t id_;

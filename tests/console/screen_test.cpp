@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <initializer_list>
+#include <string>
+
 #include "console/console.h"
 #include "console/headless.h"
 #include "console/numbers.h"
+#include "console/screen.h"
 
 namespace {
 
@@ -145,6 +149,50 @@ TEST_F(ConsoleTest, ColorCommandRecoloursAndKeepsText) {
   EXPECT_EQ(s().At(3, 6).attr, 0x4C);
   EXPECT_EQ(s().At(30, 0).attr, 0x4C);
   EXPECT_EQ(s().Attr(), 0x4C);
+}
+
+// A line the screen calls blank is taken as one blank repeated without a
+// look: the flag must never be set on a line with anything else.
+TEST(ScreenBlankLines, SetByClsKeptByRecolourClearedByWrites) {
+  con::Screen screen;
+  auto blank_lines = [&] {
+    std::string bits;
+    for (int line = 0; line < con::kLines; ++line) {
+      const bool flagged = screen.BlankLine(line);
+      bits += flagged ? '1' : '0';
+      for (int col = 1; flagged && col < con::kCols; ++col) {
+        EXPECT_EQ(screen.At(line, col), screen.At(line, 0)) << "line " << line << " col " << col;
+      }
+      if (flagged) {
+        EXPECT_EQ(screen.At(line, 0).ch, U' ') << "line " << line;
+      }
+    }
+    return bits;
+  };
+  const std::string all(con::kLines, '1');
+  auto all_but = [&](std::initializer_list<int> lines) {
+    std::string bits = all;
+    for (int line : lines) bits[static_cast<size_t>(line)] = '0';
+    return bits;
+  };
+  screen.SetAttr(0x1E);
+  screen.Cls();
+  EXPECT_EQ(blank_lines(), all);
+  screen.Recolor(0x9F);
+  EXPECT_EQ(blank_lines(), all);
+  screen.MoveTo(3, 58);
+  screen.Write("abc");  // wraps onto line 4
+  EXPECT_EQ(blank_lines(), all_but({3, 4}));
+  screen.MoveTo(7, 59);
+  screen.Write("\u6c34");  // a two-column glyph: the last column padded, the glyph on line 8
+  EXPECT_EQ(blank_lines(), all_but({3, 4, 7, 8}));
+  screen.MoveTo(10, 0);
+  screen.Write("\n");  // a line break writes no cell
+  EXPECT_EQ(blank_lines(), all_but({3, 4, 7, 8}));
+  screen.Recolor(0x6F);
+  EXPECT_EQ(blank_lines(), all_but({3, 4, 7, 8}));
+  screen.Cls();
+  EXPECT_EQ(blank_lines(), all);
 }
 
 TEST_F(ConsoleTest, NumbersAndPause) {
