@@ -85,5 +85,12 @@ out=$("$BIN" < /dev/null 2>&1); status=$?
 CONTEXT="version"
 want=$(sed -n 's/^project(flipside VERSION \([0-9.]*\).*/flipside \1/p' "$(dirname "$0")/../../CMakeLists.txt")
 got=$("$BIN" --version 2>&1 | tr -d '\r')
+# Wine itself once faulted in its own code as the process ended, on a loaded
+# machine (about one run in twenty there, after the right line was printed):
+# that one run is tried again; a second fault in a row fails.
+if [ "$got" != "$want" ] && grep -q "^wine: Unhandled page fault" <<<"$got"; then
+  echo "note: wine faulted on the way out, once: trying again ($got)"
+  got=$("$BIN" --version 2>&1 | tr -d '\r')
+fi
 [ "$got" = "$want" ] || fail "--version says '$got', not '$want'"
 echo PASS
