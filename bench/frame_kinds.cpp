@@ -92,10 +92,11 @@ struct Frames {
 // One whole run: the game's own steps from the prompt on, with each frame
 // timed. `known` (from an earlier run of the same seed) routes each frame
 // through its kind's function; otherwise kinds are found as the frames come.
-// With --callgrind SEED T, the frame of that seed and T goes through
-// FrameOf_picked instead: one frame's instructions on their own.
+// With --callgrind SEED N, frame N of that seed's run (counted from 0, as
+// the table's "frame" column gives it) goes through FrameOf_picked instead:
+// one frame's instructions on their own.
 uint32_t picked_seed = 0;
-int picked_t = -1;
+int picked_n = -1;
 
 Frames Play(uint32_t seed, const Frames* known) {
   KeepingBackend backend;
@@ -126,7 +127,7 @@ Frames Play(uint32_t seed, const Frames* known) {
       const uint64_t wipes = console.screen().Wipes();
       const size_t sent = backend.out.size();
       const auto t0 = std::chrono::steady_clock::now();
-      if (known && seed == picked_seed && known->t[static_cast<size_t>(n)] == picked_t)
+      if (known && seed == picked_seed && n == picked_n)
         FrameOf_picked(g);
       else if (known)
         FrameOf(known->kind[static_cast<size_t>(n)], g);
@@ -166,7 +167,7 @@ int main(int argc, char** argv) {
   const bool callgrind = argc > 1 && std::strcmp(argv[1], "--callgrind") == 0;
   if (callgrind && argc > 3) {
     picked_seed = static_cast<uint32_t>(std::atoi(argv[2]));
-    picked_t = std::atoi(argv[3]);
+    picked_n = std::atoi(argv[3]);
   }
   std::vector<int64_t> sum(kKinds), worst(kKinds);
   // Where each kind's worst frame is: its seed, its T and the bytes it sent.
@@ -189,8 +190,9 @@ int main(int argc, char** argv) {
       sum[static_cast<size_t>(k)] += best.ns[i];
       if (best.ns[i] > worst[static_cast<size_t>(k)]) {
         worst[static_cast<size_t>(k)] = best.ns[i];
-        worst_at[static_cast<size_t>(k)] = "seed " + std::to_string(seed) + " T " + std::to_string(best.t[i]) +
-                                           ", " + std::to_string(best.sent[i]) + " bytes";
+        worst_at[static_cast<size_t>(k)] = "seed " + std::to_string(seed) + " frame " + std::to_string(i) +
+                                           " (T " + std::to_string(best.t[i]) + "), " +
+                                           std::to_string(best.sent[i]) + " bytes";
       }
       ++count[static_cast<size_t>(k)];
     }

@@ -13,17 +13,21 @@ namespace {
 
 // Water drops strike any monster or shot in the four-row band around them
 // anywhere to their left. A free slot (-1, -1) takes part like a drop.
+// The first drop that strikes ends the object, so no later drop can: the pass
+// stops there (and never starts for an object that cannot be struck), which
+// keeps the 20 slots out of every record's visit.
 void WaterHits(Game& g, int i) {
   Obj& o = g.B[i];
+  if (o.kind <= 0 || o.live == 0) return;
   for (auto& drop : g.I) {
     const int row = drop[0], col = drop[1];
-    if (o.kind > 0 && o.live != 0 && std::fabs(o.x - static_cast<float>(row)) < 2 &&
-        o.y - static_cast<float>(col) <= 2) {
+    if (std::fabs(o.x - static_cast<float>(row)) < 2 && o.y - static_cast<float>(col) <= 2) {
       g.Setpos(static_cast<float>(row), static_cast<float>(col));
       g.Put(row == 20 ? "===" : "   ");
       drop[0] = drop[1] = -1;
       o.live = 0;
       g.Exp += 2;
+      return;
     }
   }
 }
