@@ -67,9 +67,10 @@ check: test-build
 # The same warnings as an error under clang too; this pass is mostly for
 # clang's sanitizers, which catch what gcc's miss.
 clang-test:
-	@CC=clang CXX=clang++ scripts/configure $(BUILD)/clang -DCMAKE_BUILD_TYPE=Debug -DFLIPSIDE_TESTS=ON -DFLIPSIDE_SANITIZE=ON
-	cmake --build $(BUILD)/clang -j $(JOBS) --target flipside_tests
+	@CC=clang CXX=clang++ scripts/configure $(BUILD)/clang -DCMAKE_BUILD_TYPE=Debug -DFLIPSIDE_TESTS=ON -DFLIPSIDE_SANITIZE=ON -DCMAKE_CXX_FLAGS=-DFLIPSIDE_NO_SIMD
+	cmake --build $(BUILD)/clang -j $(JOBS) --target flipside_tests flipside_vterm_tests
 	$(BUILD)/clang/tests/flipside_tests --gtest_brief=1
+	$(BUILD)/clang/tests/flipside_vterm_tests --gtest_brief=1
 
 # libFuzzer targets (clang only): fuzz/*.cpp, one binary each.
 fuzz:

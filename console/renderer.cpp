@@ -4,6 +4,12 @@
 #include <bit>
 #include <cstdlib>
 #include <cstring>
+// FLIPSIDE_NO_SIMD builds the plain loops that other processors get (the
+// clang test pass does, so that both are tested).
+#if defined(__SSE2__) && !defined(FLIPSIDE_NO_SIMD)
+#define FLIPSIDE_SSE2 1
+#include <emmintrin.h>
+#endif
 
 #include "console/term_width.h"
 
@@ -53,6 +59,49 @@ uint64_t DiffColumns(const Cell* row, const Cell* shown) {
   for (int col = 0; col < kCols; ++col)
     columns |= uint64_t{Bits(row[col]) != Bits(shown[col])} << col;
   return columns;
+}
+
+// One bit per column whose cell does not look like the one shown (the word
+// compare of LooksSame, branch-free).
+uint64_t LooksDifferentColumns(const Cell* row, const Cell* shown) {
+  uint64_t columns = 0;
+#ifdef FLIPSIDE_SSE2
+  // Two cells a step. SSE2 has no 64-bit compare: a cell's word is equal
+  // when both its 32-bit halves are.
+  static_assert(kCols % 2 == 0);
+  const __m128i not_attr = _mm_set1_epi64x(static_cast<long long>(~kAttrBits));
+  const __m128i blank = _mm_set1_epi64x(static_cast<long long>(kBlankBits));
+  const __m128i fg = _mm_set1_epi64x(static_cast<long long>(kFgBits));
+  auto both_halves = [](__m128i m) { return _mm_and_si128(m, _mm_shuffle_epi32(m, _MM_SHUFFLE(2, 3, 0, 1))); };
+  for (int col = 0; col < kCols; col += 2) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + col));
+    const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(shown + col));
+    const __m128i is_blank = both_halves(_mm_cmpeq_epi32(_mm_and_si128(x, not_attr), blank));
+    // A blank's foreground is not seen: its bits are left out of the compare.
+    const __m128i seen = _mm_andnot_si128(_mm_and_si128(is_blank, fg), _mm_xor_si128(x, y));
+    const __m128i same = both_halves(_mm_cmpeq_epi32(seen, _mm_setzero_si128()));
+    columns |= uint64_t(~_mm_movemask_pd(_mm_castsi128_pd(same)) & 3) << col;
+  }
+#else
+  for (int col = 0; col < kCols; ++col) {
+    const uint64_t x = Bits(row[col]);
+    // A blank's foreground is not seen: its bits are left out of the compare.
+    const uint64_t unseen = kFgBits & (0 - uint64_t{(x & ~kAttrBits) == kBlankBits});
+    columns |= uint64_t{((x ^ Bits(shown[col])) & ~unseen) != 0} << col;
+  }
+#endif
+  return columns;
+}
+
+// The shown line takes the screen's cells, except in the `columns` still to
+// be sent, which keep what the terminal shows there.
+void TakeAllBut(uint64_t columns, const Cell* row, Cell* shown) {
+  uint64_t keep[kCols];  // words, not Cells: nothing to construct
+  int n = 0;
+  for (uint64_t c = columns; c != 0; c &= c - 1) keep[n++] = Bits(shown[std::countr_zero(c)]);
+  std::memcpy(shown, row, kCols * sizeof(Cell));
+  n = 0;
+  for (uint64_t c = columns; c != 0; c &= c - 1) shown[std::countr_zero(c)] = std::bit_cast<Cell>(keep[n++]);
 }
 
 }  // namespace
@@ -287,13 +336,21 @@ uint64_t Renderer::EraseLineIfCheaper(const Screen& screen, int line, Sink& out)
   }
   // A line of one glyph repeated (the ground line) has no blank to erase.
   if (!Blank(row[0]) && Uniform(row)) return DiffColumns(row, shown.data());
-  // Nor has a line with a dozen cells or fewer to send. Worth a look when
-  // the line keeps its background (after a clear; a flash changes it).
+  // Nor has a line with a dozen cells or fewer that look different: the
+  // erase could save no more than their blanks. After a clear in another
+  // foreground every blank differs as bytes but not to the eye, so the
+  // count is of the cells that look different. Worth a look when the line
+  // keeps its background (after a clear; a flash changes it).
+  // (Zero: not worked out.)
+  uint64_t looks_different = 0;
   if (((row[0].attr ^ shown[0].attr) & 0xF0) == 0) {
     const uint64_t differ = DiffColumns(row, shown.data());
-    int n = 0;
-    for (uint64_t d = differ; d != 0 && n <= 12; d &= d - 1) ++n;
-    if (n <= 12) return differ;
+    if (std::popcount(differ) <= 12) return differ;
+    looks_different = LooksDifferentColumns(row, shown.data());
+    if (std::popcount(looks_different) <= 12) {
+      TakeAllBut(looks_different, row, shown.data());
+      return looks_different;
+    }
   }
   // Blanks that must change, and the other cells that are right already and
   // would have to be sent again after an erase. A line's blanks nearly
@@ -340,7 +397,12 @@ uint64_t Renderer::EraseLineIfCheaper(const Screen& screen, int line, Sink& out)
   }
   // A move, a colour and the erase cost about a dozen bytes; each blank they
   // cover saves one, each cell that was right already costs its glyph again.
-  if (changed <= 12 + kept) return DiffColumns(row, shown.data());
+  if (changed <= 12 + kept) {
+    if (looks_different == 0) return DiffColumns(row, shown.data());
+    // Blanks that differ in their unseen foreground alone need no look.
+    TakeAllBut(looks_different, row, shown.data());
+    return looks_different;
+  }
   EraseLine(screen, line, bg, out);
   // The erased cells. The blanks of that background look the same and are
   // taken as they are, so that only the other cells differ as words.
