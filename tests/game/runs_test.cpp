@@ -2,6 +2,12 @@
 // changed says so; the runs folder keeps what it promises; the best come first.
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+#include <process.h>
+#else
+#include <unistd.h>
+#endif
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -248,6 +254,30 @@ TEST(RunFiles, WonRunsStayAndTheLast100OthersAreKept) {
   EXPECT_TRUE(fs::exists(dir.path / "notes.txt"));
 }
 
+// A folder named in letters outside ASCII (a user name, a language's own
+// word for "state"): the file is made, found, read back and renamed there.
+TEST(RunFiles, AFolderNamedOutsideAsciiKeepsItsRuns) {
+  TempDir top;
+  const fs::path dir = top.path / fs::path(u8"\u6d4b\u8bd5 \u00e9t\u00e9") / "runs";
+  const std::string utf8 = dir.string();
+  const Recorded& rec = Recordings()[0];
+  con::RunFileSink sink(utf8, "normal");
+  ASSERT_EQ(sink.Error(), "");
+  sink.Append(rec.bytes);
+  sink.Flush();
+  sink.Close(con::RunOutcome::Won);
+  ASSERT_EQ(sink.Error(), "");
+  const std::vector<std::string> runs = con::ListRuns(utf8);
+  ASSERT_EQ(runs.size(), 1u);
+  EXPECT_EQ(runs[0], sink.Path());
+  EXPECT_TRUE(runs[0].ends_with("-normal-won.run")) << runs[0];
+  EXPECT_EQ(con::ReadSmallFile(runs[0], con::kMaxRunFileBytes).text, rec.bytes);
+  con::PruneRuns(utf8, 0);  // won: it stays
+  EXPECT_EQ(con::ListRuns(utf8).size(), 1u);
+}
+
+// The folder's Windows side is in tests/windows/platform_win_test.cpp.
+#ifndef _WIN32
 TEST(RunFiles, TheFolderFollowsXdgStateHomeOnlyWhenAbsolute) {
   const char* old_xdg = std::getenv("XDG_STATE_HOME");
   const char* old_home = std::getenv("HOME");
@@ -271,6 +301,7 @@ TEST(RunFiles, TheFolderFollowsXdgStateHomeOnlyWhenAbsolute) {
   old_xdg ? setenv("XDG_STATE_HOME", saved_xdg.c_str(), 1) : unsetenv("XDG_STATE_HOME");
   old_home ? setenv("HOME", saved_home.c_str(), 1) : unsetenv("HOME");
 }
+#endif
 
 // A signal ends the game at any moment: what the recorder last prepared ends
 // the file as quit, and the run replays to that point.
