@@ -3,6 +3,8 @@
 // path goes through the wide-character API, so any user name works.
 #include <windows.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <mutex>
 
@@ -117,6 +119,8 @@ namespace {
 // lock keeps its last words from landing in the middle of the game's write,
 // and the sink from going away under it.
 std::mutex g_lock;
+// Told when closing bytes are ready again after a write.
+std::condition_variable g_prepared;
 // The sink whose run the control handler would end (one run is recorded at a time).
 RunFileSink* g_open_sink = nullptr;
 }  // namespace
@@ -169,10 +173,15 @@ void RunFileSink::Prepare(std::string_view closing) {
   std::memcpy(closing_[next], closing.data(), closing.size());
   closing_size_[next] = closing.size();
   ready_ = next;
+  g_prepared.notify_all();
 }
 
 void RunFileSink::LastWords() {
-  std::lock_guard lock(g_lock);
+  std::unique_lock lock(g_lock);
+  // Between a write and the closing bytes that follow it, the game's thread
+  // is a few microseconds from preparing them: they are waited for.
+  g_prepared.wait_for(lock, std::chrono::seconds(1),
+                      [] { return !g_open_sink || g_open_sink->file_ == kNoFile || g_open_sink->ready_ >= 0; });
   RunFileSink* s = g_open_sink;
   if (!s || s->file_ == kNoFile || s->ready_ < 0) return;
   const HANDLE h = Handle(s->file_);
