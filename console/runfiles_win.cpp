@@ -145,21 +145,22 @@ void RunFileSink::Fail(const std::string& what) {
     file = file_;
     file_ = kNoFile;
   }
+  g_prepared.notify_all();  // no last words to wait for
   syncer_.reset();
   if (file != kNoFile) CloseHandle(Handle(file));
 }
 
 void RunFileSink::Append(std::string_view bytes) {
   if (bytes.empty()) return;
-  bool ok = true;
+  DWORD error = ERROR_SUCCESS;
   {
     std::lock_guard lock(g_lock);
     if (file_ == kNoFile) return;  // never opened, or ended by the control handler
     // What was prepared follows the bytes before these: not valid once they are written.
     ready_ = -1;
-    ok = WriteAll(Handle(file_), bytes);
+    if (!WriteAll(Handle(file_), bytes)) error = GetLastError();
   }
-  if (!ok) Fail(path_ + ": " + ErrorText(GetLastError()));
+  if (error != ERROR_SUCCESS) Fail(path_ + ": " + ErrorText(error));
 }
 
 void RunFileSink::Prepare(std::string_view closing) {
