@@ -106,7 +106,8 @@ bench:
 	bench/cpu_while_playing.sh $(BUILD)/release/flipside $(BUILD)/bench/bench/frame_loop_floor 30 3
 
 # Windows: one static flipside.exe (no DLL beside it), cross-built with
-# mingw-w64. Its tests need the Linux test build's frame_hash to compare with.
+# mingw-w64. Its tests need the Linux test build's frame_hash to compare with,
+# and its flipside to verify the runs flipside.exe keeps.
 WINDOWS_CONFIGURE = scripts/configure $(BUILD)/windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
   -DCMAKE_BUILD_TYPE=Release -DFLIPSIDE_TESTS=ON \
   -DFLIPSIDE_LINUX_FRAME_HASH=$(abspath $(BUILD))/test/tests/frame_hash
@@ -121,7 +122,7 @@ windows:
 windows-test:
 	@scripts/setup windows
 	@scripts/configure $(BUILD)/test -DCMAKE_BUILD_TYPE=Debug -DFLIPSIDE_TESTS=ON -DFLIPSIDE_SANITIZE=ON
-	cmake --build $(BUILD)/test -j $(JOBS) --target frame_hash
+	cmake --build $(BUILD)/test -j $(JOBS) --target frame_hash flipside
 	@$(WINDOWS_CONFIGURE)
 	cmake --build $(BUILD)/windows -j $(JOBS)
 	cd $(BUILD)/windows && ctest --output-on-failure -L windows

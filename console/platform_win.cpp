@@ -9,11 +9,10 @@
 #include <system_error>
 
 #include "console/platform.h"
+#include "console/platform_win.h"
 #include "console/win_console.h"
 
 namespace con {
-
-namespace {
 
 std::wstring Wide(const std::string& utf8) {
   if (utf8.empty()) return {};
@@ -32,6 +31,16 @@ std::string Utf8(const wchar_t* wide) {
   return s;
 }
 
+std::string ErrorText(unsigned long error) {
+  std::string text = std::system_category().message(static_cast<int>(error));
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == '.' ||
+                           text.back() == ' '))
+    text.pop_back();
+  return text;
+}
+
+namespace {
+
 // An environment variable as UTF-8; empty when unset.
 std::string Environment(const wchar_t* name) {
   DWORD n = GetEnvironmentVariableW(name, nullptr, 0);
@@ -42,15 +51,22 @@ std::string Environment(const wchar_t* name) {
   return Utf8(w.c_str());
 }
 
-std::string CannotRead(DWORD error) {
-  std::string text = std::system_category().message(static_cast<int>(error));
-  while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == '.' ||
-                           text.back() == ' '))
-    text.pop_back();
-  return "cannot be read (" + text + ")";
+std::string CannotRead(DWORD error) { return "cannot be read (" + ErrorText(error) + ")"; }
+
+// "C:\..." or "C:/...", or a "\\server\share" path; anything else is relative.
+bool Absolute(const std::string& p) {
+  return (p.size() >= 3 && std::isalpha(static_cast<unsigned char>(p[0])) && p[1] == ':' &&
+          (p[2] == '\\' || p[2] == '/')) ||
+         (p.size() >= 2 && (p[0] == '\\' || p[0] == '/') && (p[1] == '\\' || p[1] == '/'));
 }
 
 }  // namespace
+
+std::string BaseFolder(const wchar_t* xdg_var, const wchar_t* windows_var) {
+  std::string base = Environment(xdg_var);
+  if (!Absolute(base)) base = Environment(windows_var);
+  return Absolute(base) ? base : std::string();
+}
 
 std::unique_ptr<PlayBackend> OpenPlayBackend(const TerminalOptions& options) {
   return std::make_unique<WinConsoleBackend>(options);
@@ -78,15 +94,8 @@ std::vector<std::string> Utf8Arguments(int argc, char** argv) {
 }
 
 std::string SettingsPath(const std::string& app, const std::string& name) {
-  // "C:\..." or "C:/...", or a "\\server\share" path; anything else is relative.
-  auto absolute = [](const std::string& p) {
-    return (p.size() >= 3 && std::isalpha(static_cast<unsigned char>(p[0])) && p[1] == ':' &&
-            (p[2] == '\\' || p[2] == '/')) ||
-           (p.size() >= 2 && (p[0] == '\\' || p[0] == '/') && (p[1] == '\\' || p[1] == '/'));
-  };
-  std::string base = Environment(L"XDG_CONFIG_HOME");
-  if (!absolute(base)) base = Environment(L"APPDATA");
-  if (!absolute(base)) return {};
+  const std::string base = BaseFolder(L"XDG_CONFIG_HOME", L"APPDATA");
+  if (base.empty()) return {};
   return base + "\\" + app + "\\" + name;
 }
 

@@ -402,13 +402,15 @@ void RecordingBackend::Present(const Screen& screen) {
 
 void RecordingBackend::Sleep(int ms) {
   inner_.Sleep(ms);
+  // The run's progress counts this sleep before a write prepares closing
+  // bytes: those must tell the frames the file holds.
+  if (after_sleep) after_sleep(ms);
   if (sink_) {
     Step(RunStep::Sleep, 0);
     if (++sleeps_ % kCheckEvery == 0 && shown_) enc_->Add({RunStep::Check, 0, ScreenHash(*shown_)});
     unwritten_ms_ += ms;
     if (unwritten_ms_ >= kFlushMs) Write();
   }
-  if (after_sleep) after_sleep(ms);
   Prepare();
 }
 

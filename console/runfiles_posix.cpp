@@ -6,22 +6,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <pthread.h>
 #include <cerrno>
-#include <chrono>
-#include <condition_variable>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <filesystem>
-#include <mutex>
-#include <stdexcept>
 #include <system_error>
-#include <thread>
 
 namespace con {
 
@@ -35,18 +27,7 @@ std::string AbsoluteEnv(const char* name) {
   return v && v[0] == '/' ? std::string(v) : std::string();
 }
 
-std::string Stamp() {
-  using namespace std::chrono;
-  const auto now = system_clock::now();
-  const std::time_t t = system_clock::to_time_t(now);
-  const auto ms = duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000;
-  std::tm tm{};
-  gmtime_r(&t, &tm);
-  char buf[96];
-  std::snprintf(buf, sizeof buf, "%04d%02d%02dT%02d%02d%02d.%03dZ", tm.tm_year + 1900, tm.tm_mon + 1,
-                tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, static_cast<int>(ms));
-  return buf;
-}
+int Fd(intptr_t file) { return static_cast<int>(file); }
 
 }  // namespace
 
@@ -58,48 +39,51 @@ std::string DefaultRunsDir() {
   return "";
 }
 
+const char* const kNoRunsDir = "no place for them (neither XDG_STATE_HOME nor HOME is an absolute path)";
+
+std::string JoinPath(const std::string& dir, std::string_view name) {
+  return dir + "/" + std::string(name);
+}
+
+std::vector<std::string> FileNamesIn(const std::string& dir) {
+  std::vector<std::string> out;
+  std::error_code ec;
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
+    if (it->is_regular_file(ec)) out.push_back(it->path().filename().string());
+  return out;
+}
+
+void RemoveFile(const std::string& path) { unlink(path.c_str()); }
+
+std::optional<std::string> MakeFolders(const std::string& dir) {
+  std::error_code ec;
+  fs::create_directories(dir, ec);
+  if (ec) return ec.message();
+  return std::nullopt;
+}
+
+NewFile CreateNewFile(const std::string& path) {
+  NewFile f;
+  f.file = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  if (f.file < 0) {
+    f.file = kNoFile;
+    f.exists = errno == EEXIST;
+    f.error = std::strerror(errno);
+  }
+  return f;
+}
 
 // Asks for the file's data to reach the disk, off the game's thread.
 struct RunFileSink::Syncer {
-  explicit Syncer(int fd) : fd(fd) {
+  explicit Syncer(int fd) {
     // Every signal stays with the game's thread, whose handlers expect it.
     sigset_t all, old;
     sigfillset(&all);
     pthread_sigmask(SIG_BLOCK, &all, &old);
-    thread = std::thread([this] { Loop(); });
+    thread.emplace([fd] { fdatasync(fd); });
     pthread_sigmask(SIG_SETMASK, &old, nullptr);
   }
-  ~Syncer() {
-    {
-      std::lock_guard lock(m);
-      stop = true;
-    }
-    cv.notify_one();
-    thread.join();
-  }
-  void Request() {
-    {
-      std::lock_guard lock(m);
-      wanted = true;
-    }
-    cv.notify_one();
-  }
-  void Loop() {
-    std::unique_lock lock(m);
-    for (;;) {
-      cv.wait(lock, [this] { return wanted || stop; });
-      if (!wanted) return;
-      wanted = false;
-      lock.unlock();
-      fdatasync(fd);
-      lock.lock();
-    }
-  }
-  int fd;
-  std::mutex m;
-  std::condition_variable cv;
-  bool wanted = false, stop = false;
-  std::thread thread;
+  std::optional<SyncThread> thread;
 };
 
 namespace {
@@ -121,62 +105,37 @@ bool WriteAll(int fd, std::string_view bytes) {
 bool Rename(const char* from, const char* to) { return link(from, to) == 0 && unlink(from) == 0; }
 }  // namespace
 
-RunFileSink::RunFileSink(const std::string& dir, std::string_view mode) : dir_(dir) {
-  if (dir.empty()) {
-    Fail("no place for them (neither XDG_STATE_HOME nor HOME is an absolute path)");
-    return;
-  }
-  std::error_code ec;
-  fs::create_directories(dir, ec);
-  if (ec) {
-    Fail(dir + ": " + ec.message());
-    return;
-  }
-  // O_EXCL: created here, never opened when it exists; two games starting in
-  // the same millisecond get different names.
-  const std::string stamp = Stamp();
-  for (int n = 0; n < 100 && fd_ < 0; ++n) {
-    std::string base = dir;
-    base.append("/").append(stamp);
-    if (n) base.append(".").append(std::to_string(n));
-    base.append("-").append(mode);
-    path_ = base + "-unfinished.run";
-    quit_path_ = base + "-" + std::string(OutcomeName(RunOutcome::Quit)) + ".run";
-    fd_ = open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd_ < 0 && errno != EEXIST) break;
-  }
-  if (fd_ < 0) {
-    Fail(path_ + ": " + std::strerror(errno));
-    return;
-  }
-  syncer_ = std::make_unique<Syncer>(fd_);
+RunFileSink::RunFileSink(const std::string& dir, std::string_view mode) : dir_(dir) { Open(mode); }
+
+void RunFileSink::Opened() {
+  syncer_ = std::make_unique<Syncer>(Fd(file_));
   g_open_sink = this;
 }
 
 RunFileSink::~RunFileSink() {
   if (g_open_sink == this) g_open_sink = nullptr;
   syncer_.reset();
-  if (fd_ >= 0) close(fd_);
+  if (file_ != kNoFile) close(Fd(file_));
 }
 
 void RunFileSink::Fail(const std::string& what) {
   if (error_.empty()) error_ = what;
   if (g_open_sink == this) g_open_sink = nullptr;
   syncer_.reset();
-  if (fd_ >= 0) close(fd_);
-  fd_ = -1;
+  if (file_ != kNoFile) close(Fd(file_));
+  file_ = kNoFile;
 }
 
 void RunFileSink::Append(std::string_view bytes) {
-  if (fd_ < 0 || bytes.empty()) return;
+  if (file_ == kNoFile || bytes.empty()) return;
   // What was prepared follows the bytes before these: not valid once they are written.
   ready_ = -1;
   std::atomic_signal_fence(std::memory_order_seq_cst);
-  if (!WriteAll(fd_, bytes)) Fail(path_ + ": " + std::strerror(errno));
+  if (!WriteAll(Fd(file_), bytes)) Fail(path_ + ": " + std::strerror(errno));
 }
 
 void RunFileSink::Prepare(std::string_view closing) {
-  if (fd_ < 0) return;
+  if (file_ == kNoFile) return;
   const int next = ready_ == 0 ? 1 : 0;
   if (closing.size() > kLastWordsBytes) {
     ready_ = -1;
@@ -190,38 +149,34 @@ void RunFileSink::Prepare(std::string_view closing) {
 
 void RunFileSink::LastWords() {
   RunFileSink* s = g_open_sink;
-  if (!s || s->fd_ < 0) return;
+  if (!s || s->file_ == kNoFile) return;
   const int i = s->ready_;
   std::atomic_signal_fence(std::memory_order_seq_cst);
   if (i < 0) return;
-  if (!WriteAll(s->fd_, std::string_view(s->closing_[i], s->closing_size_[i]))) return;
-  fdatasync(s->fd_);
+  if (!WriteAll(Fd(s->file_), std::string_view(s->closing_[i], s->closing_size_[i]))) return;
+  fdatasync(Fd(s->file_));
   Rename(s->path_.c_str(), s->quit_path_.c_str());
 }
 
 void RunFileSink::Flush() {
-  if (fd_ >= 0) syncer_->Request();
+  if (file_ != kNoFile) syncer_->thread->Request();
 }
 
 void RunFileSink::Close(RunOutcome outcome) {
-  if (fd_ < 0) return;
+  if (file_ == kNoFile) return;
   if (g_open_sink == this) g_open_sink = nullptr;
   syncer_.reset();
   // Only a failure of the disk itself matters; some file systems cannot sync at all.
-  const bool ok = fdatasync(fd_) == 0 || (errno != EIO && errno != ENOSPC);
+  const bool ok = fdatasync(Fd(file_)) == 0 || (errno != EIO && errno != ENOSPC);
   const int err = errno;
-  close(fd_);
-  fd_ = -1;
+  close(Fd(file_));
+  file_ = kNoFile;
   if (!ok) {
     Fail(path_ + ": " + std::strerror(err));
     return;
   }
-  const std::string suffix = "-unfinished.run";
-  const std::string final_path =
-      path_.substr(0, path_.size() - suffix.size()) + "-" + std::string(OutcomeName(outcome)) + ".run";
+  const std::string final_path = OutcomePath(path_, outcome);
   if (Rename(path_.c_str(), final_path.c_str())) path_ = final_path;
 }
-
-bool RunsKeptHere() { return true; }
 
 }  // namespace con

@@ -34,7 +34,9 @@ int64_t NowMs();
 
 // Called by every signal that ends the game (Ctrl+C, a hang-up, kill), once
 // the terminal is given back and before the process ends: it must be
-// async-signal-safe. Null (the default) calls nothing.
+// async-signal-safe. On Windows, by Ctrl+C and the console control handler
+// (Ctrl+Break, a closed window, logoff, shutdown; on a thread of its own),
+// before the console is given back. Null (the default) calls nothing.
 void SetLastWords(void (*last_words)());
 
 struct TerminalOptions {

@@ -93,10 +93,20 @@ void Restore() {
   LeaveCriticalSection(&g.lock);
 }
 
+// What must be written before the process ends (the run's closing bytes).
+void (*volatile g_last_words)() = nullptr;
+
+// The run's file ends first: a closed window gives the process only a few
+// seconds, and the file matters more than a console that is going away.
+void LastWordsThenRestore() {
+  if (g_last_words) g_last_words();
+  Restore();
+}
+
 // Ctrl+Break, closing the window, logoff and shutdown come here, on a thread
 // of their own (Ctrl+C is a key while the game runs).
 BOOL WINAPI OnControl(DWORD type) {
-  Restore();
+  LastWordsThenRestore();
   if (type == CTRL_C_EVENT || type == CTRL_BREAK_EVENT) ExitProcess(kControlCExit);
   return FALSE;  // the system's own handler ends the process
 }
@@ -130,6 +140,8 @@ int ArrowIndex(uint16_t vk) {
 }
 
 }  // namespace
+
+void SetLastWords(void (*last_words)()) { g_last_words = last_words; }
 
 WinConsoleBackend::WinConsoleBackend(const TerminalOptions& options) {
   static bool lock_made = [] {
@@ -401,7 +413,7 @@ void WinConsoleBackend::HandleKey(uint16_t vk, bool down, char16_t ch, int repea
   if (ch == 0) return;  // Shift, Ctrl and the like alone
   if (ch == 3 || ch == 0x1c) {
     // Ctrl+C and Ctrl+\ end the game at once, as Ctrl+C ends a console program.
-    Restore();
+    LastWordsThenRestore();
     ExitProcess(kControlCExit);
   }
   for (int i = 0; i < std::clamp(repeat, 1, 64); ++i) TypeUtf16(ch);

@@ -274,15 +274,15 @@ int main(int argc, char** argv) {
     if (!options.replay.empty())
       return game::ReplayCommand(options.replay, options.ambiguous, options.speed, FLIPSIDE_VERSION);
     auto terminal = con::OpenPlayBackend(con::TerminalOptions{.ambiguous = options.ambiguous});
-    // Every run is kept unless the player says otherwise (or the system's
-    // build cannot keep them yet).
-    const bool record = options.record && con::RunsKeptHere();
+    // Every run is kept unless the player says otherwise.
+    const bool record = options.record;
     game::RunKeeper keeper(*terminal, record ? con::DefaultRunsDir() : "", FLIPSIDE_VERSION,
                            terminal->WideAmbiguous());
     con::Console console(record ? keeper.backend() : *terminal);
     auto game = std::make_unique<game::Game>(console, codes);
     keeper.Attach(*game);
-    // Ctrl+C, a hang-up or a kill ends the run as quit, its file complete.
+    // Ctrl+C, a hang-up or a kill ends the run as quit, its file complete
+    // (on Windows: Ctrl+C, Ctrl+Break, a closed window, logoff, shutdown).
     if (record) con::SetLastWords(&con::RunFileSink::LastWords);
     auto seed_now = [&options, &keeper, record] {
       const uint32_t seed = options.seed ? *options.seed : static_cast<uint32_t>(std::time(nullptr));

@@ -2,6 +2,12 @@
 // changed says so; the runs folder keeps what it promises; the best come first.
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+#include <process.h>
+#else
+#include <unistd.h>
+#endif
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -227,6 +233,32 @@ TEST(RunFiles, TwoGamesAtOnceEachKeepTheirOwnFile) {
   EXPECT_TRUE(b.Path().ends_with("-normal-won.run")) << b.Path();
 }
 
+// A file that already has the name a run would end under is another's: it
+// stays as it is, and the run keeps its unfinished name, whole.
+TEST(RunFiles, EndingARunNeverReplacesAnotherFile) {
+  const Recorded& rec = Recordings()[0];
+  for (const bool by_last_words : {false, true}) {
+    SCOPED_TRACE(by_last_words ? "last words" : "close");
+    TempDir dir;
+    con::RunFileSink sink(dir.path.string(), "normal");
+    ASSERT_EQ(sink.Error(), "");
+    const con::RunOutcome outcome = by_last_words ? con::RunOutcome::Quit : con::RunOutcome::Won;
+    const fs::path taken = con::OutcomePath(sink.Path(), outcome);
+    std::ofstream(taken, std::ios::binary) << "another's";
+    sink.Append(rec.bytes);
+    if (by_last_words) {
+      sink.Prepare("end");
+      con::RunFileSink::LastWords();
+    } else {
+      sink.Close(outcome);
+    }
+    EXPECT_EQ(con::ReadSmallFile(taken.string(), 1 << 20).text, "another's");
+    EXPECT_TRUE(sink.Path().ends_with("-normal-unfinished.run")) << sink.Path();
+    EXPECT_TRUE(con::ReadSmallFile(sink.Path(), 1 << 20).text == rec.bytes + (by_last_words ? "end" : ""))
+        << sink.Path() << " does not hold the run";
+  }
+}
+
 TEST(RunFiles, WonRunsStayAndTheLast100OthersAreKept) {
   TempDir dir;
   fs::create_directories(dir.path);
@@ -248,6 +280,30 @@ TEST(RunFiles, WonRunsStayAndTheLast100OthersAreKept) {
   EXPECT_TRUE(fs::exists(dir.path / "notes.txt"));
 }
 
+// A folder named in letters outside ASCII (a user name, a language's own
+// word for "state"): the file is made, found, read back and renamed there.
+TEST(RunFiles, AFolderNamedOutsideAsciiKeepsItsRuns) {
+  TempDir top;
+  const fs::path dir = top.path / fs::path(u8"\u6d4b\u8bd5 \u00e9t\u00e9") / "runs";
+  const std::string utf8 = dir.string();
+  const Recorded& rec = Recordings()[0];
+  con::RunFileSink sink(utf8, "normal");
+  ASSERT_EQ(sink.Error(), "");
+  sink.Append(rec.bytes);
+  sink.Flush();
+  sink.Close(con::RunOutcome::Won);
+  ASSERT_EQ(sink.Error(), "");
+  const std::vector<std::string> runs = con::ListRuns(utf8);
+  ASSERT_EQ(runs.size(), 1u);
+  EXPECT_EQ(runs[0], sink.Path());
+  EXPECT_TRUE(runs[0].ends_with("-normal-won.run")) << runs[0];
+  EXPECT_EQ(con::ReadSmallFile(runs[0], con::kMaxRunFileBytes).text, rec.bytes);
+  con::PruneRuns(utf8, 0);  // won: it stays
+  EXPECT_EQ(con::ListRuns(utf8).size(), 1u);
+}
+
+// The folder's Windows side is in tests/windows/platform_win_test.cpp.
+#ifndef _WIN32
 TEST(RunFiles, TheFolderFollowsXdgStateHomeOnlyWhenAbsolute) {
   const char* old_xdg = std::getenv("XDG_STATE_HOME");
   const char* old_home = std::getenv("HOME");
@@ -271,30 +327,22 @@ TEST(RunFiles, TheFolderFollowsXdgStateHomeOnlyWhenAbsolute) {
   old_xdg ? setenv("XDG_STATE_HOME", saved_xdg.c_str(), 1) : unsetenv("XDG_STATE_HOME");
   old_home ? setenv("HOME", saved_home.c_str(), 1) : unsetenv("HOME");
 }
+#endif
 
 // A signal ends the game at any moment: what the recorder last prepared ends
 // the file as quit, and the run replays to that point.
 TEST(RunFiles, ASignalEndsTheRunAsQuitAtAnyMoment) {
   for (int stop_at : {1, 130, 700}) {
     TempDir dir;
-    con::HeadlessBackend inner;
-    game::RunKeeper keeper(inner, dir.path.string(), "test", false);
-    con::Console console(keeper.backend());
-    auto g = std::make_unique<game::Game>(console);
-    keeper.Attach(*g);
-    inner.TypeLine("Pelican mist");
+    testing_support::KeptGame k(dir.path.string());
     int sleeps = 0;
-    inner.on_sleep = [&](int) {
+    k.inner.on_sleep = [&](int) {
       if (++sleeps == stop_at) {
-        con::RunFileSink::LastWords();  // as the signal handler calls it
+        con::RunFileSink::LastWords();  // as the signal (or control) handler calls it
         throw testing_support::Stop();
       }
     };
-    EXPECT_THROW(g->Main([&] {
-      keeper.Begin(9);
-      return 9u;
-    }),
-                 testing_support::Stop);
+    EXPECT_TRUE(k.PlayUntilStopped(9));
     const std::vector<std::string> names = Names(dir.path);
     ASSERT_EQ(names.size(), 1u);
     EXPECT_TRUE(names[0].ends_with("-normal-quit.run")) << names[0];
@@ -306,29 +354,56 @@ TEST(RunFiles, ASignalEndsTheRunAsQuitAtAnyMoment) {
   }
 }
 
+// The game may be ended between any two of its steps: the closing bytes
+// prepared after each write must end the file there with the frames it holds.
+TEST(RunFiles, TheClosingPreparedAfterEachWriteEndsTheFileThere) {
+  struct EndsSink : testing_support::MemorySink {
+    void Append(std::string_view b) override {
+      MemorySink::Append(b);
+      wrote = true;
+    }
+    void Prepare(std::string_view closing) override {
+      if (wrote) ends.push_back(bytes + std::string(closing));
+      wrote = false;
+    }
+    bool wrote = false;
+    std::vector<std::string> ends;
+  } sink;
+  con::HeadlessBackend inner;
+  con::RecordingBackend rec(inner);
+  con::Console console(rec);
+  auto g = std::make_unique<game::Game>(console);
+  game::RunTally tally;
+  rec.after_sleep = [&](int ms) { tally.Observe(*g, ms); };
+  rec.progress = [&] { return tally.Summary(con::RunOutcome::Quit); };
+  inner.TypeLine("Pelican mist");
+  inner.on_sleep = [&](int) {
+    if (tally.frames >= 300) throw testing_support::Stop();
+  };
+  EXPECT_THROW(g->Main([&] {
+    rec.Start({.version = "test", .mode = "normal", .seed = 4}, &sink);
+    return 4u;
+  }),
+               testing_support::Stop);
+  ASSERT_GE(sink.ends.size(), 4u);
+  for (size_t i = 0; i < sink.ends.size(); ++i) {
+    const game::ReplayResult r = game::Replay(con::ReadRun(sink.ends[i]));
+    EXPECT_TRUE(r.ok) << "the end prepared after write " << i << ": " << r.problem;
+  }
+}
+
 // Plays "Pelican mist" for `frames` frames into `dir` and quits; returns
 // what the keeper tells the player.
 std::string QuitAfter(const fs::path& dir, int frames) {
-  con::HeadlessBackend inner;
-  game::RunKeeper keeper(inner, dir.string(), "test", false);
-  con::Console console(keeper.backend());
-  auto g = std::make_unique<game::Game>(console);
-  keeper.Attach(*g);
-  inner.TypeLine("Pelican mist");
+  testing_support::KeptGame k(dir.string());
   int sleeps = 0;
-  inner.on_sleep = [&](int) {
+  k.inner.on_sleep = [&](int) {
     if (++sleeps > frames) throw testing_support::Stop();
   };
-  try {
-    g->Main([&] {
-      keeper.Begin(3);
-      return 3u;
-    });
-  } catch (const testing_support::Stop&) {
-  }
-  keeper.End(con::RunOutcome::Quit);
+  k.PlayUntilStopped(3);
+  k.keeper.End(con::RunOutcome::Quit);
   std::FILE* out = std::tmpfile();
-  keeper.Report(out, stderr);
+  k.keeper.Report(out, stderr);
   std::string s(4096, '\0');
   std::rewind(out);
   s.resize(std::fread(s.data(), 1, s.size(), out));
@@ -353,25 +428,16 @@ TEST(RunFiles, AFolderThatCannotBeWrittenCostsOneLine) {
   TempDir dir;
   fs::create_directories(dir.path);
   std::ofstream(dir.path / "file") << "x";
-  con::HeadlessBackend inner;
-  game::RunKeeper keeper(inner, (dir.path / "file" / "runs").string(), "test", false);
-  con::Console console(keeper.backend());
-  auto g = std::make_unique<game::Game>(console);
-  keeper.Attach(*g);
-  inner.TypeLine("Pelican mist");
+  testing_support::KeptGame k((dir.path / "file" / "runs").string());
   int frames = 0;
-  inner.on_sleep = [&](int) {
+  k.inner.on_sleep = [&](int) {
     if (++frames == 200) throw testing_support::Stop();
   };
-  EXPECT_THROW(g->Main([&] {
-    keeper.Begin(7);
-    return 7u;
-  }),
-               testing_support::Stop);
-  keeper.End(con::RunOutcome::Quit);
+  EXPECT_TRUE(k.PlayUntilStopped(7));
+  k.keeper.End(con::RunOutcome::Quit);
   std::FILE* out = std::tmpfile();
   std::FILE* err = std::tmpfile();
-  keeper.Report(out, err);
+  k.keeper.Report(out, err);
   auto text = [](std::FILE* f) {
     std::string s(4096, '\0');
     std::rewind(f);

@@ -56,6 +56,33 @@ struct Stop : std::runtime_error {
   Stop() : std::runtime_error("frame cap") {}
 };
 
+// A game whose run a RunKeeper keeps in `dir`, on a headless console with
+// "Pelican mist" typed at the prompt.
+struct KeptGame {
+  explicit KeptGame(const std::string& dir)
+      : keeper(inner, dir, "test", false), console(keeper.backend()), g(std::make_unique<game::Game>(console)) {
+    keeper.Attach(*g);
+    inner.TypeLine("Pelican mist");
+  }
+  // Plays with `seed` until the game ends, or until inner.on_sleep throws
+  // Stop (true then).
+  bool PlayUntilStopped(uint32_t seed) {
+    try {
+      g->Main([&] {
+        keeper.Begin(seed);
+        return seed;
+      });
+    } catch (const Stop&) {
+      return true;
+    }
+    return false;
+  }
+  con::HeadlessBackend inner;
+  game::RunKeeper keeper;
+  con::Console console;
+  std::unique_ptr<game::Game> g;
+};
+
 struct Recorded {
   std::string bytes;            // the run file
   std::vector<uint32_t> hashes;  // every screen presented while it was played

@@ -1,8 +1,9 @@
 # flipside.exe under wine in a tmux pane (80x40): the prompt, a code taken
 # (Backspace edits it, a Tab is part of it),
 # the field centred with its two-column glyphs in line, an arrow key moving
-# the runner, Ctrl+C ending the game with the pane's terminal as it was, a
-# wrong code, standard input that is no console, and the version.
+# the runner, Ctrl+C ending the game with the pane's terminal as it was and
+# its run kept as quit (which the Linux build's --verify replays), a wrong
+# code, standard input that is no console, and the version.
 # Wine turns each key byte from a Unix terminal into a press and an
 # immediate release, so holds are checked in wine's own window (e2e_window.sh).
 source "$(dirname "$0")/../e2e/lib.bash"
@@ -13,10 +14,15 @@ for tool in wine tmux python3; do
 done
 # A prefix of its own: waiting for its wine to end waits for nothing else.
 prefix=$(cd "$(dirname "$0")/../.." && pwd)/build/wine/tmux
+# The Linux build's flipside, which verifies the run kept here.
+LINUX=${3:-}
 # What the shell runs: wine with that prefix (the shell's environment is
-# emptied by start_shell).
+# emptied by start_shell), keeping its runs in the scratch folder. Wine sets
+# LOCALAPPDATA itself, from its prefix: XDG_STATE_HOME, as a Windows path
+# (wine's drive Z: is /), names the folder.
 BIN="$WORK/flipside"
-printf '#!/bin/sh\nWINEPREFIX=%q exec %q %q "$@"\n' "$prefix" "$RUN" "$EXE" > "$BIN"
+STATE="Z:${WORK//\//\\}\\state"
+printf '#!/bin/sh\nWINEPREFIX=%q XDG_STATE_HOME=%q exec %q %q "$@"\n' "$prefix" "$STATE" "$RUN" "$EXE" > "$BIN"
 # Wine's console gives the terminal its modes back on its own, after the
 # program: the modes after are read once wine has ended.
 printf '#!/bin/sh\nWINEPREFIX=%q exec /usr/bin/wineserver -w\n' "$prefix" > "$WORK/wine_done"
@@ -54,12 +60,34 @@ until moved; do
   sleep 0.03
 done
 
+# The run is on disk as it goes: its file grows while the game plays.
+playing_run() { ls "$WORK"/state/flipside/runs/*-immortal-unfinished.run 2>/dev/null; }
+wait_for 30 eval '[ -n "$(playing_run)" ]' || fail "no *-immortal-unfinished.run while playing"
+first=$(stat -c %s "$(playing_run)")
+wait_for 30 eval '[ "$(stat -c %s "$(playing_run)")" -gt "$first" ]' ||
+  fail "the run's file stayed at $first bytes while playing"
+
 tm send-keys -t flip C-c
 wait_for 30 pane_has "EXIT=" || fail "Ctrl+C did not end the game"
 pane_has "EXIT=58" || fail "Ctrl+C did not end it as Ctrl+C ends a Windows program (0xC000013A, 58 here)"
 wait_for 30 test -s "$WORK/after" || fail "no terminal modes after the end"
 cmp -s "$WORK/before" "$WORK/after" || fail "terminal modes differ: $(cat "$WORK/before") / $(cat "$WORK/after")"
 pane_lacks "血量" || fail "the game's screen is left on the pane"
+
+CONTEXT="the run kept"
+kept=("$WORK"/state/flipside/runs/*.run)
+[ "${#kept[@]}" = 1 ] && [[ ${kept[0]} == *-immortal-quit.run ]] ||
+  fail "Ctrl+C did not leave one *-immortal-quit.run: $(ls -lR "$WORK/state" 2>&1)"
+echo "note: the run kept is $(stat -c %s "${kept[0]}") bytes"
+if [ -x "$LINUX" ]; then
+  out=$("$LINUX" --verify "${kept[0]}" 2>&1); status=$?
+  [ "$status" = 0 ] || fail "the Linux build's --verify says $status: $out"
+  [[ $out == "immortal seed 5: reached wave 1 of 8, lost (quit), "* ]] || fail "--verify says: $out"
+  echo "note: $out"
+else
+  [ "${CI:-}" = true ] && fail "no Linux build to verify the run with ($LINUX)"
+  echo "note: no Linux build at '$LINUX': the run is not verified"
+fi
 
 CONTEXT="wrong code"
 tm send-keys -t flip "clear" Enter

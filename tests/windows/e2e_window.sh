@@ -3,11 +3,14 @@
 # so holds are checked here):
 #   - → held for 2 s moves the runner right; its release brings it home
 #   - one ↑ tap is one jump
+#   - Ctrl+C, a key here, ends the game and its run is kept as quit (the
+#     Linux build's --verify replays it)
 # The window is read through console_peek.exe, attached to the game's console.
 # Without Xvfb, xdotool or wine the test is skipped, or fails when CI=true.
 set -u
 EXE=$(readlink -f "$1")
 PEEK=$(readlink -f "$2")
+LINUX=${3:-}
 HERE=$(cd "$(dirname "$0")" && pwd)
 source "$HERE/../e2e/wait.bash"
 source "$HERE/../e2e/xserver.bash"
@@ -57,7 +60,10 @@ for block in looks[1:] if len(looks) > 1 else looks:
 '
 runner() { look | python3 -c "$RUNNER"; }
 
-wineconsole "$EXE" --seed 5 >"$WORK/wineconsole.log" 2>&1 &
+# The runs go to the scratch folder, named as a Windows path (wine's drive
+# Z: is /): wine sets LOCALAPPDATA itself, from its prefix.
+XDG_STATE_HOME="Z:${WORK//\//\\}\\state" wineconsole "$EXE" --seed 5 >"$WORK/wineconsole.log" 2>&1 &
+GAME=$!
 wait_for 60 eval 'look | grep -q "请输入密码:"' || fail "no access-code prompt in wine's window"
 WID=$(xdotool search --name 'flipside.exe' | head -1)
 [ -n "$WID" ] || fail "no window named flipside.exe"
@@ -89,4 +95,19 @@ wait $watch
 python3 -c "$RUNNER" <"$WORK/looks" | awk '$1 ~ /^[0-9]+$/ { print ($1 > 2 ? "up" : "down") }' | uniq >"$WORK/jump"
 jumps=$(grep -c '^up$' "$WORK/jump")
 [ "$jumps" = 1 ] || fail "one ↑ tap gave $jumps jumps ($(tr '\n' ' ' <"$WORK/jump"))"
+
+# --- Ctrl+C: the game ends, its run kept as quit.
+xdotool key ctrl+c
+wait_for 30 eval '! kill -0 $GAME 2>/dev/null' || fail "Ctrl+C did not end the game"
+kept=("$WORK"/state/flipside/runs/*.run)
+[ "${#kept[@]}" = 1 ] && [[ ${kept[0]} == *-immortal-quit.run ]] ||
+  fail "Ctrl+C did not leave one *-immortal-quit.run: $(ls -lR "$WORK/state" 2>&1)"
+if [ -x "$LINUX" ]; then
+  out=$("$LINUX" --verify "${kept[0]}" 2>&1) || fail "the Linux build's --verify: $out"
+  [[ $out == "immortal seed 5: reached wave 1 of 8, lost (quit), "* ]] || fail "--verify says: $out"
+  echo "note: $(stat -c %s "${kept[0]}") bytes; $out"
+else
+  [ "${CI:-}" = true ] && fail "no Linux build to verify the run with ($LINUX)"
+  echo "note: no Linux build at '$LINUX': the run is not verified"
+fi
 echo PASS

@@ -1,5 +1,5 @@
-// The Windows side of files and settings: the codes file's default place and
-// small files read through the wide-character API.
+// The Windows side of files and settings: the codes file's and the kept
+// runs' default places, and small files read through the wide-character API.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -9,6 +9,7 @@
 #include <string>
 
 #include "console/platform.h"
+#include "console/runfiles.h"
 #include "game/codes.h"
 
 namespace {
@@ -29,26 +30,37 @@ class EnvVar {
   std::optional<std::wstring> old_;
 };
 
-TEST(WindowsSettings, TheCodesFileLivesInAppData) {
+// The codes file in %APPDATA%, the kept runs in %LOCALAPPDATA%: each unless
+// its XDG variable holds an absolute path.
+TEST(WindowsSettings, TheCodesAndTheRunsLiveInAppData) {
+  struct Place {
+    const wchar_t *xdg_var, *windows_var;
+    std::string (*path)();
+    std::string tail;
+  } places[] = {
+      {L"XDG_CONFIG_HOME", L"APPDATA", [] { return game::DefaultCodesPath(); }, "\\flipside\\codes"},
+      {L"XDG_STATE_HOME", L"LOCALAPPDATA", [] { return con::DefaultRunsDir(); }, "\\flipside\\runs"},
+  };
   struct Case {
-    std::optional<std::wstring> xdg, appdata;
-    std::string want;
+    std::optional<std::wstring> xdg, windows;
+    std::string want;  // without the tail; empty: no place
   } cases[] = {
-      {std::nullopt, L"C:\\Users\\Zoë\\AppData\\Roaming",
-       "C:\\Users\\Zo\xc3\xab\\AppData\\Roaming\\flipside\\codes"},
-      {L"", L"C:\\A", "C:\\A\\flipside\\codes"},
-      {L"D:\\cfg", L"C:\\A", "D:\\cfg\\flipside\\codes"},  // XDG_CONFIG_HOME still wins
+      {std::nullopt, L"C:\\Users\\Zo\u00eb\\AppData", "C:\\Users\\Zo\xc3\xab\\AppData"},
+      {L"", L"C:\\A", "C:\\A"},
+      {L"D:\\cfg", L"C:\\A", "D:\\cfg"},  // the XDG variable still wins
       {std::nullopt, std::nullopt, ""},
-      // A relative value counts as unset.
-      {L"cfg", L"C:\\A", "C:\\A\\flipside\\codes"},
-      {L"\\\\srv\\cfg", L"x", "\\\\srv\\cfg\\flipside\\codes"},
+      // A relative value counts as unset, a Unix one too (wine passes those on).
+      {L"cfg", L"C:\\A", "C:\\A"},
+      {L"/home/zoe/.config", L"C:\\A", "C:\\A"},
+      {L"\\\\srv\\cfg", L"x", "\\\\srv\\cfg"},
       {L"D:", L"x", ""},
   };
-  for (const Case& c : cases) {
-    EnvVar xdg(L"XDG_CONFIG_HOME", c.xdg);
-    EnvVar appdata(L"APPDATA", c.appdata);
-    EXPECT_EQ(game::DefaultCodesPath(), c.want);
-  }
+  for (const Place& p : places)
+    for (const Case& c : cases) {
+      EnvVar xdg(p.xdg_var, c.xdg);
+      EnvVar windows(p.windows_var, c.windows);
+      EXPECT_EQ(p.path(), c.want.empty() ? "" : c.want + p.tail) << p.tail << " from " << c.want;
+    }
 }
 
 // A folder with letters outside ASCII in its name, as under a user profile
