@@ -9,17 +9,11 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <cstring>
 #include <ctime>
 #include <exception>
 
 namespace con {
-
-int64_t NowMs() {
-  using namespace std::chrono;
-  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-}
 
 namespace {
 
@@ -595,9 +589,7 @@ void TerminalBackend::Present(const Screen& screen) {
   if (g.resized) Pump(0);
   while (TooSmall()) {
     // The game stands still inside this wait until the terminal is large enough.
-    std::string msg =
-        "Flipside needs 60x37 (now " + std::to_string(cols_) + "x" + std::to_string(rows_) + ")";
-    if (static_cast<int>(msg.size()) > cols_) msg.resize(static_cast<size_t>(cols_));
+    std::string msg = TooSmallText(cols_, rows_);
     Send("\x1b[0m\x1b[2J\x1b[H" + msg);
     full_redraw_ = false;
     while (!full_redraw_) Pump(-1);
@@ -614,32 +606,6 @@ void TerminalBackend::Present(const Screen& screen) {
   renderer_.Frame(screen, out_);
   if (!out_.empty()) Send(out_);  // one write per frame
   in_present_ = false;
-}
-
-void TerminalBackend::Sleep(int ms) {
-  holds_.NextFrame();
-  now_ms_ = NowMs();
-  const int64_t deadline = now_ms_ + ms;
-  while (now_ms_ < deadline) Pump(deadline);
-}
-
-// The frame's rules run within microseconds of the sleep's last wake-up: its
-// time stands for theirs, and asking costs no clock read.
-bool TerminalBackend::KeyHeld(Key key) { return holds_.Held(key, now_ms_); }
-
-bool TerminalBackend::KeyWaiting() { return !typed_.empty(); }
-
-int TerminalBackend::ReadKey() {
-  while (typed_.empty()) Pump(-1);
-  int k = typed_.front();
-  typed_.pop_front();
-  return k;
-}
-
-void TerminalBackend::WaitAnyKey() {
-  uint64_t presses = arrow_presses_;
-  while (typed_.empty() && arrow_presses_ == presses) Pump(-1);
-  if (!typed_.empty()) typed_.pop_front();
 }
 
 }  // namespace con

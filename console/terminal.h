@@ -5,7 +5,6 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -14,6 +13,7 @@
 #include "console/keyparser.h"
 #include "console/platform.h"
 #include "console/renderer.h"
+#include "console/waiting.h"
 
 namespace con {
 
@@ -28,9 +28,6 @@ struct NotATerminal : std::runtime_error {
 struct HungUp : std::runtime_error {
   HungUp() : std::runtime_error("the terminal hung up") {}
 };
-
-// Milliseconds on the steady clock.
-int64_t NowMs();
 
 // Called by every signal that ends the game (Ctrl+C, a hang-up, kill), once
 // the terminal is given back and before the process ends: it must be
@@ -47,7 +44,7 @@ struct TerminalOptions {
   int query_timeout_ms = 500;
 };
 
-class TerminalBackend : public PlayBackend {
+class TerminalBackend : public WaitingBackend {
  public:
   // Takes over the terminal on standard input and output; throws
   // NotATerminal when either is something else.
@@ -65,21 +62,13 @@ class TerminalBackend : public PlayBackend {
   bool KeyboardProtocol() const { return holds_.ReleaseEvents(); }
 
   void Present(const Screen& screen) override;
-  // Waits on the terminal until the deadline, taking input as it comes, so
-  // that the key-state asks of the next frame need no system call.
-  void Sleep(int ms) override;
-  // Both answer from the input taken while the game slept or waited.
-  bool KeyHeld(Key key) override;
-  bool KeyWaiting() override;
-  int ReadKey() override;
-  void WaitAnyKey() override;
   void SetCursorVisible(bool on) override { renderer_.SetCursorVisible(on); }
 
  private:
   // Waits until `deadline` (ms on the steady clock; -1: no limit) or until
   // input or a signal arrives, and handles what came. Throws HungUp once the
   // terminal has gone.
-  void Pump(int64_t deadline);
+  void Pump(int64_t deadline) override;
   void Handle(const KeyEvent& e);
   void Detect(TerminalOptions::Ambiguous ambiguous, int timeout_ms);
   void ReadSize();
@@ -88,16 +77,12 @@ class TerminalBackend : public PlayBackend {
 
   Renderer renderer_;
   KeyParser parser_;
-  HoldTracker holds_;
   std::vector<KeyEvent> events_;
-  std::deque<int> typed_;
-  uint64_t arrow_presses_ = 0;
-  bool eof_ = false;
+  bool eof_ = false;  // the terminal hung up: every wait throws HungUp
   int rows_ = kLines, cols_ = kCols;
   bool full_redraw_ = true;
   bool in_present_ = false;
   const Screen* screen_ = nullptr;  // the screen last presented, for redraws while waiting
-  int64_t now_ms_ = NowMs();        // steady-clock time of the latest wake-up
   uint64_t shown_version_ = 0;
   // Start-up query answers.
   int cpr_row_ = 0, cpr_col_ = 0;

@@ -4,7 +4,6 @@
 #include <mmsystem.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
 #include <string_view>
 #include <exception>
@@ -15,11 +14,6 @@
 #include <stdexcept>
 
 namespace con {
-
-int64_t NowMs() {
-  using namespace std::chrono;
-  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-}
 
 namespace {
 
@@ -423,15 +417,15 @@ void WinConsoleBackend::Pump(int64_t deadline) {
   int64_t now = NowMs();
   DWORD timeout = deadline < 0 ? INFINITE : static_cast<DWORD>(std::max<int64_t>(0, deadline - now));
   if (resized_) timeout = 0;
-  if (eof_) {
+  if (input_ended_) {
     if (deadline < 0) return;
     ::Sleep(timeout);
   } else if (WaitForSingleObject(g.in, timeout) == WAIT_FAILED) {
-    eof_ = true;
+    input_ended_ = true;
   }
   now_ms_ = NowMs();
   DWORD pending = 0;
-  while (!eof_ && GetNumberOfConsoleInputEvents(g.in, &pending) && pending > 0) {
+  while (!input_ended_ && GetNumberOfConsoleInputEvents(g.in, &pending) && pending > 0) {
     INPUT_RECORD records[128];
     DWORD got = 0;
     if (!ReadConsoleInputW(g.in, records, 128, &got) || got == 0) break;
@@ -464,10 +458,7 @@ void WinConsoleBackend::Present(const Screen& screen) {
   in_present_ = true;
   while (TooSmall()) {
     // The game stands still inside this wait until the window is large enough.
-    std::string msg =
-        "Flipside needs 60x37 (now " + std::to_string(cols_) + "x" + std::to_string(rows_) + ")";
-    if (static_cast<int>(msg.size()) > cols_) msg.resize(static_cast<size_t>(std::max(cols_, 0)));
-    ShowText(msg);
+    ShowText(TooSmallText(cols_, rows_));
     full_redraw_ = false;
     while (!full_redraw_) Pump(-1);
   }
@@ -490,31 +481,6 @@ void WinConsoleBackend::Present(const Screen& screen) {
   renderer_.Frame(screen, out_);
   if (!out_.empty()) Send(out_);  // one write per frame
   in_present_ = false;
-}
-
-void WinConsoleBackend::Sleep(int ms) {
-  holds_.NextFrame();
-  now_ms_ = NowMs();
-  const int64_t deadline = now_ms_ + ms;
-  while (now_ms_ < deadline) Pump(deadline);
-}
-
-bool WinConsoleBackend::KeyHeld(Key key) { return holds_.Held(key, now_ms_); }
-
-bool WinConsoleBackend::KeyWaiting() { return !typed_.empty(); }
-
-int WinConsoleBackend::ReadKey() {
-  while (typed_.empty() && !eof_) Pump(-1);
-  if (typed_.empty()) return kEndOfInput;
-  int k = typed_.front();
-  typed_.pop_front();
-  return k;
-}
-
-void WinConsoleBackend::WaitAnyKey() {
-  uint64_t presses = arrow_presses_;
-  while (typed_.empty() && arrow_presses_ == presses && !eof_) Pump(-1);
-  if (!typed_.empty()) typed_.pop_front();
 }
 
 }  // namespace con

@@ -9,7 +9,6 @@
 
 #include <array>
 #include <cstdint>
-#include <deque>
 #include <string>
 #include <vector>
 
@@ -17,10 +16,11 @@
 #include "console/platform.h"
 #include "console/renderer.h"
 #include "console/terminal.h"
+#include "console/waiting.h"
 
 namespace con {
 
-class WinConsoleBackend : public PlayBackend {
+class WinConsoleBackend : public WaitingBackend {
  public:
   // Takes over the console of standard input and output; throws NotATerminal
   // when either is no console, std::runtime_error when the console cannot
@@ -33,12 +33,6 @@ class WinConsoleBackend : public PlayBackend {
   void Leave(const Screen* final_screen) override;
 
   void Present(const Screen& screen) override;
-  // Waits on the console input until the deadline, taking input as it comes.
-  void Sleep(int ms) override;
-  bool KeyHeld(Key key) override;
-  bool KeyWaiting() override;
-  int ReadKey() override;
-  void WaitAnyKey() override;
   void SetCursorVisible(bool on) override;
 
   // Whether frames go out as escape sequences (else as character cells).
@@ -48,7 +42,7 @@ class WinConsoleBackend : public PlayBackend {
  private:
   // Waits until `deadline` (ms on the steady clock; -1: no limit) or until
   // input comes, and handles what came.
-  void Pump(int64_t deadline);
+  void Pump(int64_t deadline) override;
   void HandleKey(uint16_t vk, bool down, char16_t ch, int repeat);
   void TypeUtf16(char16_t ch);
   bool MeasureWide();
@@ -62,18 +56,13 @@ class WinConsoleBackend : public PlayBackend {
   void ShowText(const std::string& utf8);
 
   Renderer renderer_;
-  HoldTracker holds_;
   std::array<bool, 4> down_{};
-  std::deque<int> typed_;
   char16_t high_surrogate_ = 0;
-  uint64_t arrow_presses_ = 0;
-  bool eof_ = false;
   bool resized_ = false;
   int rows_ = kLines, cols_ = kCols;
   bool full_redraw_ = true;
   bool in_present_ = false;
   const Screen* screen_ = nullptr;
-  int64_t now_ms_ = 0;
   uint64_t shown_version_ = 0;
   std::string out_;
   bool cells_ = false;
