@@ -2,6 +2,7 @@
 // stepped, aged and given its kind's rules once per frame.
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 #include <utility>
 
 #include "console/numbers.h"
@@ -11,15 +12,37 @@ namespace game {
 
 namespace {
 
+// The slots a pass of water hits looks at, in slot order: every slot that
+// held a drop when the pass began, and the first free slot (-1, -1). A free
+// slot strikes like a drop, and all free slots alike, so none after the
+// first can ever strike first; a drop freed during the pass is still looked
+// at, now as a free slot, in its place.
+struct DropSlots {
+  int slot[std::extent_v<decltype(Game::I)>];
+  int n = 0;
+};
+
+DropSlots SlotsToLookAt(const Game& g) {
+  DropSlots d;
+  bool free_taken = false;
+  for (int k = 0; k < static_cast<int>(std::size(g.I)); ++k) {
+    const bool free = g.I[k][0] == -1 && g.I[k][1] == -1;
+    if (free && free_taken) continue;
+    free_taken = free_taken || free;
+    d.slot[d.n++] = k;
+  }
+  return d;
+}
+
 // Water drops strike any monster or shot in the four-row band around them
-// anywhere to their left. A free slot (-1, -1) takes part like a drop.
-// The first drop that strikes ends the object, so no later drop can: the pass
-// stops there (and never starts for an object that cannot be struck), which
-// keeps the 20 slots out of every record's visit.
-void WaterHits(Game& g, int i) {
+// anywhere to their left. A free slot (-1, -1) takes part like a drop. The
+// first drop that strikes ends the object, so no later drop can: the look
+// stops there (and never starts for an object that cannot be struck).
+void WaterHits(Game& g, int i, const DropSlots& slots) {
   Obj& o = g.B[i];
   if (o.kind <= 0 || o.live == 0) return;
-  for (auto& drop : g.I) {
+  for (int k = 0; k < slots.n; ++k) {
+    int* drop = g.I[slots.slot[k]];
     const int row = drop[0], col = drop[1];
     if (std::fabs(o.x - static_cast<float>(row)) < 2 && o.y - static_cast<float>(col) <= 2) {
       g.Setpos(static_cast<float>(row), static_cast<float>(col));
@@ -160,6 +183,8 @@ void TargetSearch(Game& g, int i) {
 }  // namespace
 
 void Game::ObjectPass() {
+  // No drop is launched during the pass: which slots to look at is known now.
+  const DropSlots slots = SlotsToLookAt(*this);
   // br is read again before every visit: records appended during the pass
   // (beams, a splitter's children) are visited in the same pass.
   for (int i = bl; i <= br; ++i) {
@@ -170,7 +195,7 @@ void Game::ObjectPass() {
       o.live = 0;
       Map(1, i);
     }
-    WaterHits(*this, i);
+    WaterHits(*this, i, slots);
     if (o.age > 99) o.live = 0;
     if (o.live == 0) FrontCheck(i);
     Map(1, i);

@@ -299,6 +299,7 @@ TEST(Pass, WaterDropsStrikeAnythingInTheirBandToTheirLeft) {
     const char* what;
     Obj o;
     bool hit;
+    bool by_drop = hit;  // else by a free slot, (-1, -1), which goes first
   };
   const Case cases[] = {
       {"a row below, two cells right", {.x = 16, .y = 12, .kind = 1}, true},
@@ -306,6 +307,9 @@ TEST(Pass, WaterDropsStrikeAnythingInTheirBandToTheirLeft) {
       {"two rows away", {.x = 17, .y = 10, .kind = 1}, false},
       {"two and a half cells right", {.x = 15, .y = 12.5f, .kind = 1}, false},
       {"an orb is not a target", {.x = 16, .y = 12, .kind = -10}, false},
+      // A banner cell is never retired at the edge: in the top corner the
+      // free slots' (-1, -1) strikes it, before the drop of slot 3 can.
+      {"a banner cell in the top corner", {.x = 0, .y = 1, .kind = 99}, true, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -322,8 +326,8 @@ TEST(Pass, WaterDropsStrikeAnythingInTheirBandToTheirLeft) {
     h.Passes(1);
     EXPECT_EQ(g.B[0].live, c.hit ? 0 : 1);
     EXPECT_EQ(g.Exp, c.hit ? 2 : 0);
-    EXPECT_EQ(g.I[3][0], c.hit ? -1 : 15);
-    EXPECT_EQ(h.Text(15, 20, 2), c.hit ? "  " : "■");
+    EXPECT_EQ(g.I[3][0], c.by_drop ? -1 : 15);
+    EXPECT_EQ(h.Text(15, 20, 2), c.by_drop ? "  " : "■");
   }
 }
 
