@@ -42,8 +42,11 @@ void Screen::PutCell(char32_t ch, bool wide) {
     if (line_ >= kLines) return;
   }
   row_version_[line_] = version_;
+  // Only the ends of what is written can cut a glyph in half: the first cell
+  // (if it was a right half) and the last (if it was a left half). A wide
+  // glyph's own right cell is overwritten anyway.
   BlankPartner(line_, col_);
-  if (wide) BlankPartner(line_, col_ + 1);
+  if (wide && cells_[line_][col_ + 1].wide) BlankPartner(line_, col_ + 1);
   dirty_[line_] |= uint64_t{wide ? 3u : 1u} << col_;
   Cell& c = cells_[line_][col_];
   c = Cell{ch, attr_, wide, false};
@@ -87,7 +90,17 @@ void Screen::Write(std::string_view s) {
         ++line_;
       }
     } else {
-      const char32_t ch = DecodeUtf8(s, i);
+      // The game's glyphs are three bytes (CJK, arrows, box drawing, shapes):
+      // read at once, as DecodeUtf8 would.
+      char32_t ch;
+      if ((b & 0xF0) == 0xE0 && s.size() - i >= 3 && (static_cast<unsigned char>(s[i + 1]) & 0xC0) == 0x80 &&
+          (static_cast<unsigned char>(s[i + 2]) & 0xC0) == 0x80) {
+        ch = static_cast<char32_t>((b & 0x0F) << 12 | (static_cast<unsigned char>(s[i + 1]) & 0x3F) << 6 |
+                                   (static_cast<unsigned char>(s[i + 2]) & 0x3F));
+        i += 3;
+      } else {
+        ch = DecodeUtf8(s, i);
+      }
       PutCell(ch, ch >= 0x80);  // an overlong form of ASCII stays one column
     }
   }

@@ -120,6 +120,7 @@ TEST_F(ConsoleTest, OverwritingHalfAGlyphBlanksTheOtherHalf) {
   EXPECT_EQ(s().LineText(2).substr(0, 1), " ");
   EXPECT_EQ(s().At(2, 1).ch, U'★');
   EXPECT_EQ(s().At(2, 3).ch, U' ');
+  EXPECT_FALSE(s().At(2, 3).cont);  // the second glyph's right half, now a blank of its own
   // ASCII text from the right half of one glyph to the left half of
   // another: both cut glyphs lose their other half, the ones between go.
   c.Setpos(3, 0);
