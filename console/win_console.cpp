@@ -97,11 +97,21 @@ void LastWordsThenRestore() {
   Restore();
 }
 
+// Ends the process at once once the run is written and the console is back.
+// Not ExitProcess: that stops the other threads wherever they are (the
+// game's, the run file's flusher), perhaps holding a lock of the runtime
+// that its clean-up then waits for forever; under wine it hung that way
+// now and then. Nothing is left to clean up.
+[[noreturn]] void EndNow() {
+  TerminateProcess(GetCurrentProcess(), kControlCExit);
+  ExitProcess(kControlCExit);  // not reached
+}
+
 // Ctrl+Break, closing the window, logoff and shutdown come here, on a thread
 // of their own (Ctrl+C is a key while the game runs).
 BOOL WINAPI OnControl(DWORD type) {
   LastWordsThenRestore();
-  if (type == CTRL_C_EVENT || type == CTRL_BREAK_EVENT) ExitProcess(kControlCExit);
+  if (type == CTRL_C_EVENT || type == CTRL_BREAK_EVENT) EndNow();
   return FALSE;  // the system's own handler ends the process
 }
 
@@ -408,7 +418,7 @@ void WinConsoleBackend::HandleKey(uint16_t vk, bool down, char16_t ch, int repea
   if (ch == 3 || ch == 0x1c) {
     // Ctrl+C and Ctrl+\ end the game at once, as Ctrl+C ends a console program.
     LastWordsThenRestore();
-    ExitProcess(kControlCExit);
+    EndNow();
   }
   for (int i = 0; i < std::clamp(repeat, 1, 64); ++i) TypeUtf16(ch);
 }
