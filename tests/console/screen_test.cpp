@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <initializer_list>
 #include <string>
 
@@ -204,6 +205,18 @@ TEST_F(ConsoleTest, NumbersAndPause) {
   c.Put(" ");
   c.PutF1(95.96f);
   EXPECT_EQ(s().LineText(0).substr(0, 15), "-42 100.0 96.0 ");
+  // One decimal exactly as printf's "%0.1f" gives it: the exact binary value
+  // rounded, a true tie to even, the sign of a negative zero kept.
+  for (double v : {0.25, 0.35, 0.05, -0.05, -0.0, 0.75, 2.5e-1, 99.95, 1e21, -1e300,
+                   static_cast<double>(95.96f), static_cast<double>(-3.45f)}) {
+    char want[400];
+    std::snprintf(want, sizeof want, "%0.1f", v);
+    c.Setpos(1, 0);
+    c.Put(std::string(60, ' '));
+    c.Setpos(1, 0);
+    c.PutF1(v);
+    EXPECT_EQ(s().LineText(1).substr(0, std::string(want).size()), std::string(want).substr(0, 60)) << v;
+  }
   backend.Type('q');
   c.Setpos(4, 1);
   c.Pause();
