@@ -39,6 +39,7 @@ constexpr uint64_t kBgBits = std::bit_cast<uint64_t>(Cell{0, 0xF0, false, false}
 constexpr uint64_t kFgBits = std::bit_cast<uint64_t>(Cell{0, 0x0F, false, false});
 constexpr uint64_t kWideBit = std::bit_cast<uint64_t>(Cell{0, 0, true, false});
 constexpr uint64_t kBlankBits = std::bit_cast<uint64_t>(Cell{U' ', 0, false, false});
+constexpr uint64_t kAllColumns = ~uint64_t{0} >> (64 - kCols);
 constexpr int kBgShift = std::countr_zero(kBgBits);
 int BgOf(uint64_t c) { return static_cast<int>((c & kBgBits) >> kBgShift); }
 
@@ -102,6 +103,111 @@ void TakeAllBut(uint64_t columns, const Cell* row, Cell* shown) {
   std::memcpy(shown, row, kCols * sizeof(Cell));
   n = 0;
   for (uint64_t c = columns; c != 0; c &= c - 1) shown[std::countr_zero(c)] = std::bit_cast<Cell>(keep[n++]);
+}
+
+// What an erase of a line would save and cost: the blanks that must change
+// (of every background), all the blanks, and the other cells that are right
+// already and would have to be sent again (a two-column glyph counts three:
+// its glyph and its right half, which goes with it). A line's blanks nearly
+// always share one background (a recolour or a clear gives every cell the
+// same): their words or-ed and and-ed tell, without a table.
+struct Tally {
+  int changed = 0, blanks = 0, kept = 0;
+  uint64_t bg_or = 0, bg_and = ~uint64_t{0};
+  uint64_t blank_columns = 0;
+};
+
+// Cell by cell, as the words come.
+Tally TallyOneByOne(const Cell* row, const Cell* shown) {
+  Tally t;
+  for (int col = 0; col < kCols; ++col) {
+    const uint64_t c = Bits(row[col]), s = Bits(shown[col]);
+    if ((c & ~kAttrBits) == kBlankBits) {
+      ++t.blanks;
+      t.blank_columns |= uint64_t{1} << col;
+      t.bg_or |= c;
+      t.bg_and &= c;
+      t.changed += ((c ^ s) & ~kFgBits) != 0;  // not a blank of the same background
+    } else if ((c & kWideBit) && col + 1 < kCols) {
+      t.kept += c == s && Bits(row[col + 1]) == Bits(shown[col + 1]) ? 3 : 0;
+      ++col;
+    } else {
+      t.kept += c == s;
+    }
+  }
+  return t;
+}
+
+// The same from a few masks gathered without a branch a cell: a line of
+// a flash mixes blanks and glyphs at random, which a branch a cell would
+// guess wrong again and again.
+Tally TallyLine(const Cell* row, const Cell* shown) {
+  uint64_t blank = 0, equal = 0, unchanged = 0, wide = 0;  // one bit a column
+  uint64_t bg_or = 0, bg_and = ~uint64_t{0};
+#ifdef FLIPSIDE_SSE2
+  // Two cells a vector, four a step: a cell's word is equal when both its
+  // 32-bit halves are; packing two vectors of per-cell results gives one
+  // 32-bit lane a cell, whose signs make the step's four bits.
+  static_assert(kCols % 4 == 0);
+  const __m128i not_attr = _mm_set1_epi64x(static_cast<long long>(~kAttrBits));
+  const __m128i blank_word = _mm_set1_epi64x(static_cast<long long>(kBlankBits));
+  const __m128i not_fg = _mm_set1_epi64x(static_cast<long long>(~kFgBits));
+  const __m128i wide_bit = _mm_set1_epi64x(static_cast<long long>(kWideBit));
+  const __m128i zero = _mm_setzero_si128();
+  auto both_halves = [](__m128i m) { return _mm_and_si128(m, _mm_shuffle_epi32(m, _MM_SHUFFLE(2, 3, 0, 1))); };
+  __m128i or_acc = zero, and_acc = _mm_cmpeq_epi32(zero, zero);
+  __m128i is_blank[2], is_equal[2], is_unchanged[2], is_narrow[2];
+  for (int col = 0; col < kCols; col += 4) {
+    for (int k = 0; k < 2; ++k) {
+      const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + col + 2 * k));
+      const __m128i d = _mm_xor_si128(x, _mm_loadu_si128(reinterpret_cast<const __m128i*>(shown + col + 2 * k)));
+      const __m128i b = both_halves(_mm_cmpeq_epi32(_mm_and_si128(x, not_attr), blank_word));
+      is_blank[k] = b;
+      is_equal[k] = both_halves(_mm_cmpeq_epi32(d, zero));
+      is_unchanged[k] = both_halves(_mm_cmpeq_epi32(_mm_and_si128(d, not_fg), zero));
+      // The wide flag is in the upper half, the one whose sign is taken.
+      is_narrow[k] = _mm_cmpeq_epi32(_mm_and_si128(x, wide_bit), zero);
+      or_acc = _mm_or_si128(or_acc, _mm_and_si128(x, b));
+      and_acc = _mm_andnot_si128(_mm_andnot_si128(x, b), and_acc);
+    }
+    auto bits = [](const __m128i* m) {
+      return static_cast<uint64_t>(_mm_movemask_ps(_mm_castsi128_ps(_mm_packs_epi32(m[0], m[1]))));
+    };
+    blank |= bits(is_blank) << col;
+    equal |= bits(is_equal) << col;
+    unchanged |= bits(is_unchanged) << col;
+    wide |= (bits(is_narrow) ^ 15) << col;
+  }
+  alignas(16) uint64_t lanes[2];
+  _mm_store_si128(reinterpret_cast<__m128i*>(lanes), or_acc);
+  bg_or = lanes[0] | lanes[1];
+  _mm_store_si128(reinterpret_cast<__m128i*>(lanes), and_acc);
+  bg_and = lanes[0] & lanes[1];
+#else
+  for (int col = 0; col < kCols; ++col) {
+    const uint64_t c = Bits(row[col]), d = c ^ Bits(shown[col]);
+    const uint64_t b = 0 - uint64_t{(c & ~kAttrBits) == kBlankBits};  // all ones for a blank
+    blank |= (b & 1) << col;
+    equal |= uint64_t{d == 0} << col;
+    unchanged |= uint64_t{(d & ~kFgBits) == 0} << col;
+    wide |= uint64_t{(c & kWideBit) != 0} << col;
+    bg_or |= c & b;
+    bg_and &= c | ~b;
+  }
+#endif
+  // A left half's partner is always its right half on a Screen; were it
+  // not, the cells are counted as they come.
+  const uint64_t leads = wide & (kAllColumns >> 1);
+  const uint64_t tails = leads << 1;
+  if ((tails & (blank | leads)) != 0) return TallyOneByOne(row, shown);
+  Tally t;
+  t.changed = std::popcount(blank & ~unchanged);
+  t.blanks = std::popcount(blank);
+  t.kept = std::popcount(equal & ~blank & ~leads & ~tails) + 3 * std::popcount(leads & equal & (equal >> 1));
+  t.bg_or = bg_or;
+  t.bg_and = bg_and;
+  t.blank_columns = blank;
+  return t;
 }
 
 }  // namespace
@@ -352,29 +458,10 @@ uint64_t Renderer::EraseLineIfCheaper(const Screen& screen, int line, Sink& out)
       return looks_different;
     }
   }
-  // Blanks that must change, and the other cells that are right already and
-  // would have to be sent again after an erase. A line's blanks nearly
-  // always share one background (a recolour or a clear gives every cell
-  // the same): their words or-ed and and-ed tell, without a table.
-  int changed = 0, blanks = 0, kept = 0;
-  uint64_t bg_or = 0, bg_and = ~uint64_t{0};
-  uint64_t blank_columns = 0;
-  for (int col = 0; col < kCols; ++col) {
-    const uint64_t c = Bits(row[col]), s = Bits(shown[col]);
-    if ((c & ~kAttrBits) == kBlankBits) {
-      ++blanks;
-      blank_columns |= uint64_t{1} << col;
-      bg_or |= c;
-      bg_and &= c;
-      changed += ((c ^ s) & ~kFgBits) != 0;  // not a blank of the same background
-    } else if ((c & kWideBit) && col + 1 < kCols) {
-      // A two-column glyph: its right half goes with it.
-      kept += c == s && Bits(row[col + 1]) == Bits(shown[col + 1]) ? 3 : 0;
-      ++col;
-    } else {
-      kept += c == s;
-    }
-  }
+  const Tally tally = TallyLine(row, shown.data());
+  int changed = tally.changed, kept = tally.kept;
+  const int blanks = tally.blanks;
+  const uint64_t bg_or = tally.bg_or, bg_and = tally.bg_and, blank_columns = tally.blank_columns;
   int bg = BgOf(bg_or);
   const bool one_background = ((bg_or ^ bg_and) & kBgBits) == 0;
   if (!one_background && blanks > 0) {
@@ -411,7 +498,7 @@ uint64_t Renderer::EraseLineIfCheaper(const Screen& screen, int line, Sink& out)
   if (one_background) {
     // Every blank has the erased background: the other cells differ.
     std::memcpy(shown.data(), row, sizeof shown);
-    differ = ~blank_columns & (~uint64_t{0} >> (64 - kCols));
+    differ = ~blank_columns & kAllColumns;
     for (uint64_t other = differ; other != 0; other &= other - 1)
       shown[std::countr_zero(other)] = erased;
     return differ;
