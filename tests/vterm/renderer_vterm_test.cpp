@@ -315,6 +315,40 @@ TEST(RendererVterm, SkipsOnlyRowsThatCannotDiffer) {
   }
 }
 
+// After a clear, a line whose blanks changed is erased only when the erase
+// saves more than it costs: each glyph right already would be sent again,
+// a two-column glyph as its three bytes. Beside 14 letters right already,
+// four two-column glyphs (12) outweigh the 38 blanks that follow less a
+// dozen for the erase; three (9) do not outweigh 40.
+TEST(RendererVterm, AnEraseWeighsTheGlyphsRightAlready) {
+  for (const char* glyphs : {"血量死亡", "血量死"}) {
+    SCOPED_TRACE(glyphs);
+    Emulator em(kLines, kCols, false);
+    Screen s;
+    con::Renderer r;
+    s.SetAttr(0x0F);
+    s.Cls();
+    s.MoveTo(5, 0);
+    s.Write(glyphs);
+    s.Write(std::string(14, 'x'));
+    std::string bytes;
+    r.Frame(s, bytes);
+    em.Write(bytes);
+    s.Cls();
+    s.MoveTo(5, 0);
+    s.Write(glyphs);
+    s.Write(std::string(14, 'x'));
+    s.SetAttr(0x1F);
+    s.Write(std::string(60 - s.CursorCol(), ' '));
+    bytes.clear();
+    r.Frame(s, bytes);
+    em.Write(bytes);
+    EXPECT_EQ(Compare(em, s, 0, 0, false), "");
+    const bool erased = bytes.find("\x1b[60X") != std::string::npos;
+    EXPECT_EQ(erased, std::string(glyphs).size() == 9) << bytes.size() << " bytes";
+  }
+}
+
 // A full redraw clears in the background most blanks have and sends only
 // the cells that differ from such a blank.
 TEST(RendererVterm, FullRedrawClearsInTheMainBackground) {
