@@ -425,7 +425,7 @@ void Renderer::MoveTo(const Screen& screen, int line, int col, Sink& out) {
   cur_col_ = col;
 }
 
-uint64_t Renderer::EraseLineIfCheaper(const Screen& screen, int line, Sink& out) {
+uint64_t Renderer::EraseLineIfCheaper(const Screen& screen, int line, int shown_attr, Sink& out) {
   auto& shown = shown_[line];
   const Cell* row = &screen.At(line, 0);
   // Most lines of a recoloured or cleared screen are one blank from end to
@@ -438,27 +438,47 @@ uint64_t Renderer::EraseLineIfCheaper(const Screen& screen, int line, Sink& out)
     if (bg != shown[0].attr >> 4) EraseLine(screen, line, bg, out);
     // Either way the line now looks like the screen's, blank for blank.
     std::memcpy(shown.data(), row, sizeof shown);
+    memo_[line].blanks = kAllColumns;
+    memo_[line].glyphs_version = screen.GlyphsVersion(line);
     return 0;
   }
-  // A line of one glyph repeated (the ground line) has no blank to erase.
-  if (!Blank(row[0]) && Uniform(row)) return DiffColumns(row, shown.data());
-  // Nor has a line with a dozen cells or fewer that look different: the
-  // erase could save no more than their blanks. After a clear in another
-  // foreground every blank differs as bytes but not to the eye, so the
-  // count is of the cells that look different. Worth a look when the line
-  // keeps its background (after a clear; a flash changes it).
-  // (Zero: not worked out.)
-  uint64_t looks_different = 0;
-  if (((row[0].attr ^ shown[0].attr) & 0xF0) == 0) {
-    const uint64_t differ = DiffColumns(row, shown.data());
-    if (std::popcount(differ) <= 12) return differ;
-    looks_different = LooksDifferentColumns(row, shown.data());
-    if (std::popcount(looks_different) <= 12) {
-      TakeAllBut(looks_different, row, shown.data());
-      return looks_different;
+  // A line recoloured twice, nothing written in between, and shown after
+  // the first time: every cell differs in its attribute alone, and every
+  // blank changes with the background. Its blanks were counted the first
+  // time.
+  LineMemo& memo = memo_[line];
+  Tally tally;
+  uint64_t looks_different = 0;  // zero: not worked out
+  if (screen.Recolored(line) && shown_attr >= 0 && memo.glyphs_version == screen.GlyphsVersion(line) &&
+      ((shown_attr ^ screen.RecolorAttr()) & 0xF0) != 0) {
+    tally.blanks = tally.changed = std::popcount(memo.blanks);
+    if (tally.blanks > 0) tally.bg_or = tally.bg_and = Bits(Cell{U' ', screen.RecolorAttr(), false, false});
+    tally.blank_columns = memo.blanks;
+  } else {
+    // A line of one glyph repeated (the ground line) has no blank to erase.
+    if (!Blank(row[0]) && Uniform(row)) {
+      memo.blanks = 0;
+      memo.glyphs_version = screen.GlyphsVersion(line);
+      return DiffColumns(row, shown.data());
     }
+    // Nor has a line with a dozen cells or fewer that look different: the
+    // erase could save no more than their blanks. After a clear in another
+    // foreground every blank differs as bytes but not to the eye, so the
+    // count is of the cells that look different. Worth a look when the
+    // line keeps its background (after a clear; a flash changes it).
+    if (((row[0].attr ^ shown[0].attr) & 0xF0) == 0) {
+      const uint64_t differ = DiffColumns(row, shown.data());
+      if (std::popcount(differ) <= 12) return differ;
+      looks_different = LooksDifferentColumns(row, shown.data());
+      if (std::popcount(looks_different) <= 12) {
+        TakeAllBut(looks_different, row, shown.data());
+        return looks_different;
+      }
+    }
+    tally = TallyLine(row, shown.data());
+    memo.blanks = tally.blank_columns;
+    memo.glyphs_version = screen.GlyphsVersion(line);
   }
-  const Tally tally = TallyLine(row, shown.data());
   int changed = tally.changed, kept = tally.kept;
   const int blanks = tally.blanks;
   const uint64_t bg_or = tally.bg_or, bg_and = tally.bg_and, blank_columns = tally.blank_columns;
@@ -572,14 +592,20 @@ void Renderer::Frame(const Screen& screen, std::string& out_string) {
   // The screen keeps which columns changed since it was last presented; when
   // that was the frame shown here, only those need a look.
   const bool dirty_only = !every_row && !wiped && screen.DirtySince() == seen_version_;
+  // Blanks counted on another screen, or on another version of this one,
+  // tell nothing of this one's.
+  if (every_row) memo_.fill(LineMemo{});
   for (int line = 0; line < kLines; ++line) {
     if (!every_row && screen.RowVersion(line) <= seen_version_) continue;
+    // Once this line is dealt with, the terminal shows the screen's.
+    const int shown_attr = memo_[line].attr;
+    memo_[line].attr = screen.Recolored(line) ? screen.RecolorAttr() : -1;
     auto& shown = shown_[line];
     out.Room(Sink::kRowBytes);
     const Cell* row = &screen.At(line, 0);
     uint64_t columns = screen.DirtyColumns(line);
     if (wiped) {
-      columns = EraseLineIfCheaper(screen, line, out);
+      columns = EraseLineIfCheaper(screen, line, shown_attr, out);
     } else if (!dirty_only) {
       // Rewritten with the same cells (the status lines, every frame).
       if (std::memcmp(row, shown.data(), sizeof shown) == 0) continue;

@@ -63,8 +63,9 @@ class Renderer {
   // Erases the whole line to one background with a single ECH when that costs
   // fewer bytes than sending its changed blanks one by one. Only worth
   // looking for after "cls" or a "color XY", which change every cell.
+  // `shown_attr`: the one attribute of every cell the line shows, or -1.
   // Returns the columns whose cells still differ from what is shown.
-  uint64_t EraseLineIfCheaper(const Screen& screen, int line, Sink& out);
+  uint64_t EraseLineIfCheaper(const Screen& screen, int line, int shown_attr, Sink& out);
   // Moves to the start of `line` and erases it to background `bg` (ECH).
   void EraseLine(const Screen& screen, int line, int bg, Sink& out);
   void Clear(const Screen& screen, Sink& out);
@@ -80,6 +81,16 @@ class Renderer {
   mutable std::array<GlyphBytes, 64> glyphs_{};
 
   std::array<std::array<Cell, kCols>, kLines> shown_{};
+  // What is known of each shown line from the last time it was looked at.
+  // A flash recolours the whole screen twice in a row: the second time
+  // every line is the first one's glyphs in another attribute, and its
+  // blanks, counted then, need no second count.
+  struct LineMemo {
+    int attr = -1;  // every cell shown in this attribute (a recolour); -1: not so
+    uint64_t blanks = 0;  // the line's blank columns, counted while the
+    uint64_t glyphs_version = ~uint64_t{0};  // screen's GlyphsVersion was this
+  };
+  std::array<LineMemo, kLines> memo_{};
   bool valid_ = false;
   uint64_t wipes_seen_ = 0;  // the screen's Wipes() at the last frame
   bool wide_ = false;

@@ -127,6 +127,7 @@ void Screen::Recolor(uint8_t attr) {
     for (int col = 0; col < kCols; col += 4)
       row[col].attr = row[col + 1].attr = row[col + 2].attr = row[col + 3].attr = attr;
   attr_ = attr;
+  recolor_attr_ = attr;
   recolored_ = ++version_;
   dirty_.fill(kAllColumns);
   ++wipes_;

@@ -134,6 +134,13 @@ std::string Compare(Emulator& em, const Screen& s, int top, int left, bool wide)
   return "";
 }
 
+// How many whole grid lines the bytes erase.
+size_t Erases(const std::string& bytes) {
+  size_t n = 0;
+  for (size_t at = bytes.find("\x1b[60X"); at != std::string::npos; at = bytes.find("\x1b[60X", at + 1)) ++n;
+  return n;
+}
+
 // Texts of every width class the game uses.
 const char* const kTokens[] = {
     "a", "Z", " ", "   ", "=", "====", "9",  ".",  "血量", "死亡次数", "级别", "●",  "━",  "═",
@@ -256,15 +263,38 @@ TEST(RendererVterm, WholeScreenRecoloursAndClearsAreSentCheaply) {
     // (the ground line has none). The clear: one for each line that lost
     // more than a dozen cells (the status line, the ground line); the
     // sprite's two cells are sent as blanks.
-    size_t erases = 0;
-    for (size_t at = bytes.find("\x1b[60X"); at != std::string::npos; at = bytes.find("\x1b[60X", at + 1))
-      ++erases;
-    EXPECT_EQ(erases, step.attr != 0 ? 36u : 2u);
+    EXPECT_EQ(Erases(bytes), step.attr != 0 ? 36u : 2u);
     for (size_t i = 0; i < std::size(border); ++i) {
       VTermColor bg = em.At(border[i].first, border[i].second).bg;
       EXPECT_TRUE(vterm_color_is_equal(&bg, &border_bg[i]))
           << "border " << border[i].first << "," << border[i].second;
     }
+  }
+}
+
+// Each flash of a blast weighs every line's erase alike, the second as the
+// first: 13 changed blanks are worth an erase, 12 are not.
+TEST(RendererVterm, EveryFlashErasesTheSameLines) {
+  Emulator em(kLines, kCols, false);
+  Screen s;
+  con::Renderer r;
+  s.SetAttr(0x0F);
+  s.Cls();
+  s.MoveTo(3, 0);
+  s.Write(std::string(47, 'x'));  // and 13 blanks
+  s.MoveTo(4, 12);
+  s.Write(std::string(48, 'x'));  // after 12 blanks
+  std::string bytes;
+  r.Frame(s, bytes);
+  em.Write(bytes);
+  for (uint8_t attr : {0x9F, 0x6F, 0x0F}) {
+    SCOPED_TRACE(static_cast<int>(attr));
+    s.Recolor(attr);
+    bytes.clear();
+    r.Frame(s, bytes);
+    em.Write(bytes);
+    EXPECT_EQ(Compare(em, s, 0, 0, false), "");
+    EXPECT_EQ(Erases(bytes), 36u);  // the 35 blank lines and line 3
   }
 }
 
@@ -344,8 +374,7 @@ TEST(RendererVterm, AnEraseWeighsTheGlyphsRightAlready) {
     r.Frame(s, bytes);
     em.Write(bytes);
     EXPECT_EQ(Compare(em, s, 0, 0, false), "");
-    const bool erased = bytes.find("\x1b[60X") != std::string::npos;
-    EXPECT_EQ(erased, std::string(glyphs).size() == 9) << bytes.size() << " bytes";
+    EXPECT_EQ(Erases(bytes), std::string(glyphs).size() == 9 ? 1u : 0u) << bytes.size() << " bytes";
   }
 }
 
