@@ -94,6 +94,24 @@ uint64_t LooksDifferentColumns(const Cell* row, const Cell* shown) {
   return columns;
 }
 
+// One bit per column holding a blank.
+uint64_t BlankColumns(const Cell* row) {
+  uint64_t columns = 0;
+#ifdef FLIPSIDE_SSE2
+  const __m128i not_attr = _mm_set1_epi64x(static_cast<long long>(~kAttrBits));
+  const __m128i blank = _mm_set1_epi64x(static_cast<long long>(kBlankBits));
+  for (int col = 0; col < kCols; col += 2) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + col));
+    const __m128i halves = _mm_cmpeq_epi32(_mm_and_si128(x, not_attr), blank);
+    const __m128i both = _mm_and_si128(halves, _mm_shuffle_epi32(halves, _MM_SHUFFLE(2, 3, 0, 1)));
+    columns |= uint64_t(_mm_movemask_pd(_mm_castsi128_pd(both))) << col;
+  }
+#else
+  for (int col = 0; col < kCols; ++col) columns |= uint64_t{(Bits(row[col]) & ~kAttrBits) == kBlankBits} << col;
+#endif
+  return columns;
+}
+
 // The shown line takes the screen's cells, except in the `columns` still to
 // be sent, which keep what the terminal shows there.
 void TakeAllBut(uint64_t columns, const Cell* row, Cell* shown) {
@@ -425,7 +443,7 @@ void Renderer::MoveTo(const Screen& screen, int line, int col, Sink& out) {
   cur_col_ = col;
 }
 
-uint64_t Renderer::EraseLineIfCheaper(const Screen& screen, int line, int shown_attr, Sink& out) {
+uint64_t Renderer::EraseLineIfCheaper(const Screen& screen, int line, uint16_t shown_backgrounds, Sink& out) {
   auto& shown = shown_[line];
   const Cell* row = &screen.At(line, 0);
   // Most lines of a recoloured or cleared screen are one blank from end to
@@ -442,17 +460,23 @@ uint64_t Renderer::EraseLineIfCheaper(const Screen& screen, int line, int shown_
     memo_[line].glyphs_version = screen.GlyphsVersion(line);
     return 0;
   }
-  // A line recoloured twice, nothing written in between, and shown after
-  // the first time: every cell differs in its attribute alone, and every
-  // blank changes with the background. Its blanks were counted the first
-  // time.
+  // A line all in one background that the line shown has nowhere (a flash
+  // over the field, the field over a flash): every blank changes, and no
+  // cell was right already, its attribute being new. Only its blanks need
+  // counting, and a recolour (the second flash of a blast) leaves them as
+  // they were.
   LineMemo& memo = memo_[line];
   Tally tally;
   uint64_t looks_different = 0;  // zero: not worked out
-  if (screen.Recolored(line) && shown_attr >= 0 && memo.glyphs_version == screen.GlyphsVersion(line) &&
-      ((shown_attr ^ screen.RecolorAttr()) & 0xF0) != 0) {
+  const uint16_t backgrounds = screen.Backgrounds(line);
+  if (std::has_single_bit(backgrounds) && (backgrounds & shown_backgrounds) == 0) {
+    if (memo.glyphs_version != screen.GlyphsVersion(line)) {
+      memo.blanks = BlankColumns(row);
+      memo.glyphs_version = screen.GlyphsVersion(line);
+    }
     tally.blanks = tally.changed = std::popcount(memo.blanks);
-    if (tally.blanks > 0) tally.bg_or = tally.bg_and = Bits(Cell{U' ', screen.RecolorAttr(), false, false});
+    const auto bg = static_cast<uint8_t>(std::countr_zero(backgrounds) << 4);
+    if (tally.blanks > 0) tally.bg_or = tally.bg_and = Bits(Cell{U' ', bg, false, false});
     tally.blank_columns = memo.blanks;
   } else {
     // A line of one glyph repeated (the ground line) has no blank to erase.
@@ -598,14 +622,14 @@ void Renderer::Frame(const Screen& screen, std::string& out_string) {
   for (int line = 0; line < kLines; ++line) {
     if (!every_row && screen.RowVersion(line) <= seen_version_) continue;
     // Once this line is dealt with, the terminal shows the screen's.
-    const int shown_attr = memo_[line].attr;
-    memo_[line].attr = screen.Recolored(line) ? screen.RecolorAttr() : -1;
+    const uint16_t shown_backgrounds = memo_[line].backgrounds;
+    memo_[line].backgrounds = screen.Backgrounds(line);
     auto& shown = shown_[line];
     out.Room(Sink::kRowBytes);
     const Cell* row = &screen.At(line, 0);
     uint64_t columns = screen.DirtyColumns(line);
     if (wiped) {
-      columns = EraseLineIfCheaper(screen, line, shown_attr, out);
+      columns = EraseLineIfCheaper(screen, line, shown_backgrounds, out);
     } else if (!dirty_only) {
       // Rewritten with the same cells (the status lines, every frame).
       if (std::memcmp(row, shown.data(), sizeof shown) == 0) continue;

@@ -63,9 +63,9 @@ class Renderer {
   // Erases the whole line to one background with a single ECH when that costs
   // fewer bytes than sending its changed blanks one by one. Only worth
   // looking for after "cls" or a "color XY", which change every cell.
-  // `shown_attr`: the one attribute of every cell the line shows, or -1.
+  // `shown_backgrounds`: the backgrounds the line may show, one bit each.
   // Returns the columns whose cells still differ from what is shown.
-  uint64_t EraseLineIfCheaper(const Screen& screen, int line, int shown_attr, Sink& out);
+  uint64_t EraseLineIfCheaper(const Screen& screen, int line, uint16_t shown_backgrounds, Sink& out);
   // Moves to the start of `line` and erases it to background `bg` (ECH).
   void EraseLine(const Screen& screen, int line, int bg, Sink& out);
   void Clear(const Screen& screen, Sink& out);
@@ -82,13 +82,15 @@ class Renderer {
 
   std::array<std::array<Cell, kCols>, kLines> shown_{};
   // What is known of each shown line from the last time it was looked at.
-  // A flash recolours the whole screen twice in a row: the second time
-  // every line is the first one's glyphs in another attribute, and its
-  // blanks, counted then, need no second count.
   struct LineMemo {
-    int attr = -1;  // every cell shown in this attribute (a recolour); -1: not so
-    uint64_t blanks = 0;  // the line's blank columns, counted while the
-    uint64_t glyphs_version = ~uint64_t{0};  // screen's GlyphsVersion was this
+    // The backgrounds it shows (its screen's Backgrounds then): all 16 when
+    // not known.
+    uint16_t backgrounds = 0xFFFF;
+    // The line's blank columns, counted while the screen's GlyphsVersion of
+    // the line was `glyphs_version`: a recolour changes no glyph, and the
+    // second flash of a blast needs no second count.
+    uint64_t blanks = 0;
+    uint64_t glyphs_version = ~uint64_t{0};
   };
   std::array<LineMemo, kLines> memo_{};
   bool valid_ = false;

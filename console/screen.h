@@ -71,10 +71,10 @@ class Screen {
   // The version of the latest write or "cls" on `line`, a recolour not
   // counted: the line's glyphs (and so its blanks) are the same while it is.
   uint64_t GlyphsVersion(int line) const { return row_version_[line]; }
-  // Whether nothing was written on `line` since the latest "color XY": all
-  // its cells have that command's attribute, RecolorAttr().
-  bool Recolored(int line) const { return row_version_[line] < recolored_; }
-  uint8_t RecolorAttr() const { return recolor_attr_; }
+  // The backgrounds the cells of `line` may have, one bit each (bit b for
+  // background b): every one they have, and perhaps some they had. A single
+  // bit is exact: every cell has that background.
+  uint16_t Backgrounds(int line) const { return backgrounds_[line]; }
   // Called once the screen has been presented.
   void ClearDirty() {
     dirty_.fill(0);
@@ -97,7 +97,7 @@ class Screen {
   // blank without a flag for every write to clear.
   std::array<uint64_t, kLines> row_version_{};
   uint64_t cleared_ = 0, recolored_ = 0;  // versions of the latest "cls" and "color XY"
-  uint8_t recolor_attr_ = 0x07;            // the attribute of the latest "color XY"
+  std::array<uint16_t, kLines> backgrounds_;
   std::array<uint64_t, kLines> dirty_{};
   uint64_t dirty_since_ = 0;
   uint64_t id_;

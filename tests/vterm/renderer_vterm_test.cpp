@@ -298,6 +298,39 @@ TEST(RendererVterm, EveryFlashErasesTheSameLines) {
   }
 }
 
+// A line cleared or recoloured into a new background and then written in
+// another (blanks included) is not erased as if all of it had the new one.
+TEST(RendererVterm, BlanksOfAnotherBackgroundSurviveTheErase) {
+  for (bool recolour : {false, true}) {
+    SCOPED_TRACE(recolour ? "color 1F" : "cls in 1F");
+    Emulator em(kLines, kCols, false);
+    Screen s;
+    con::Renderer r;
+    s.SetAttr(0x0F);
+    s.Cls();
+    s.MoveTo(6, 0);
+    s.Write("ground");
+    std::string bytes;
+    r.Frame(s, bytes);
+    em.Write(bytes);
+    if (recolour) {
+      s.Recolor(0x1F);
+    } else {
+      s.SetAttr(0x1F);
+      s.Cls();
+    }
+    s.SetAttr(0x0F);
+    s.MoveTo(5, 10);
+    s.Write("   ");
+    s.MoveTo(6, 20);
+    s.Write("\u2588");
+    bytes.clear();
+    r.Frame(s, bytes);
+    em.Write(bytes);
+    EXPECT_EQ(Compare(em, s, 0, 0, false), "");
+  }
+}
+
 TEST(RendererVterm, FullRedrawAfterTheTerminalLostItsContent) {
   Emulator em(kLines, kCols, false);
   Screen s;
