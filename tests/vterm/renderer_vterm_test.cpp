@@ -134,6 +134,26 @@ std::string Compare(Emulator& em, const Screen& s, int top, int left, bool wide)
   return "";
 }
 
+// A grid-sized emulated terminal and a screen cleared in bright white on
+// black, presented as the test goes.
+struct Shown {
+  Emulator em{kLines, kCols, false};
+  Screen s;
+  con::Renderer r;
+  std::string bytes;  // the latest present's
+  Shown() {
+    s.SetAttr(0x0F);
+    s.Cls();
+  }
+  // The first difference between the terminal and the screen, or "".
+  std::string Present() {
+    bytes.clear();
+    r.Frame(s, bytes);
+    em.Write(bytes);
+    return Compare(em, s, 0, 0, false);
+  }
+};
+
 // How many whole grid lines the bytes erase.
 size_t Erases(const std::string& bytes) {
   size_t n = 0;
@@ -275,26 +295,17 @@ TEST(RendererVterm, WholeScreenRecoloursAndClearsAreSentCheaply) {
 // Each flash of a blast weighs every line's erase alike, the second as the
 // first: 13 changed blanks are worth an erase, 12 are not.
 TEST(RendererVterm, EveryFlashErasesTheSameLines) {
-  Emulator em(kLines, kCols, false);
-  Screen s;
-  con::Renderer r;
-  s.SetAttr(0x0F);
-  s.Cls();
-  s.MoveTo(3, 0);
-  s.Write(std::string(47, 'x'));  // and 13 blanks
-  s.MoveTo(4, 12);
-  s.Write(std::string(48, 'x'));  // after 12 blanks
-  std::string bytes;
-  r.Frame(s, bytes);
-  em.Write(bytes);
+  Shown t;
+  t.s.MoveTo(3, 0);
+  t.s.Write(std::string(47, 'x'));  // and 13 blanks
+  t.s.MoveTo(4, 12);
+  t.s.Write(std::string(48, 'x'));  // after 12 blanks
+  t.Present();
   for (uint8_t attr : {0x9F, 0x6F, 0x0F}) {
     SCOPED_TRACE(static_cast<int>(attr));
-    s.Recolor(attr);
-    bytes.clear();
-    r.Frame(s, bytes);
-    em.Write(bytes);
-    EXPECT_EQ(Compare(em, s, 0, 0, false), "");
-    EXPECT_EQ(Erases(bytes), 36u);  // the 35 blank lines and line 3
+    t.s.Recolor(attr);
+    EXPECT_EQ(t.Present(), "");
+    EXPECT_EQ(Erases(t.bytes), 36u);  // the 35 blank lines and line 3
   }
 }
 
@@ -303,31 +314,22 @@ TEST(RendererVterm, EveryFlashErasesTheSameLines) {
 TEST(RendererVterm, BlanksOfAnotherBackgroundSurviveTheErase) {
   for (bool recolour : {false, true}) {
     SCOPED_TRACE(recolour ? "color 1F" : "cls in 1F");
-    Emulator em(kLines, kCols, false);
-    Screen s;
-    con::Renderer r;
-    s.SetAttr(0x0F);
-    s.Cls();
-    s.MoveTo(6, 0);
-    s.Write("ground");
-    std::string bytes;
-    r.Frame(s, bytes);
-    em.Write(bytes);
+    Shown t;
+    t.s.MoveTo(6, 0);
+    t.s.Write("ground");
+    t.Present();
     if (recolour) {
-      s.Recolor(0x1F);
+      t.s.Recolor(0x1F);
     } else {
-      s.SetAttr(0x1F);
-      s.Cls();
+      t.s.SetAttr(0x1F);
+      t.s.Cls();
     }
-    s.SetAttr(0x0F);
-    s.MoveTo(5, 10);
-    s.Write("   ");
-    s.MoveTo(6, 20);
-    s.Write("\u2588");
-    bytes.clear();
-    r.Frame(s, bytes);
-    em.Write(bytes);
-    EXPECT_EQ(Compare(em, s, 0, 0, false), "");
+    t.s.SetAttr(0x0F);
+    t.s.MoveTo(5, 10);
+    t.s.Write("   ");
+    t.s.MoveTo(6, 20);
+    t.s.Write("\u2588");
+    EXPECT_EQ(t.Present(), "");
   }
 }
 
@@ -386,28 +388,19 @@ TEST(RendererVterm, SkipsOnlyRowsThatCannotDiffer) {
 TEST(RendererVterm, AnEraseWeighsTheGlyphsRightAlready) {
   for (const char* glyphs : {"血量死亡", "血量死"}) {
     SCOPED_TRACE(glyphs);
-    Emulator em(kLines, kCols, false);
-    Screen s;
-    con::Renderer r;
-    s.SetAttr(0x0F);
-    s.Cls();
-    s.MoveTo(5, 0);
-    s.Write(glyphs);
-    s.Write(std::string(14, 'x'));
-    std::string bytes;
-    r.Frame(s, bytes);
-    em.Write(bytes);
-    s.Cls();
-    s.MoveTo(5, 0);
-    s.Write(glyphs);
-    s.Write(std::string(14, 'x'));
-    s.SetAttr(0x1F);
-    s.Write(std::string(60 - s.CursorCol(), ' '));
-    bytes.clear();
-    r.Frame(s, bytes);
-    em.Write(bytes);
-    EXPECT_EQ(Compare(em, s, 0, 0, false), "");
-    EXPECT_EQ(Erases(bytes), std::string(glyphs).size() == 9 ? 1u : 0u) << bytes.size() << " bytes";
+    Shown t;
+    t.s.MoveTo(5, 0);
+    t.s.Write(glyphs);
+    t.s.Write(std::string(14, 'x'));
+    t.Present();
+    t.s.Cls();
+    t.s.MoveTo(5, 0);
+    t.s.Write(glyphs);
+    t.s.Write(std::string(14, 'x'));
+    t.s.SetAttr(0x1F);
+    t.s.Write(std::string(60 - t.s.CursorCol(), ' '));
+    EXPECT_EQ(t.Present(), "");
+    EXPECT_EQ(Erases(t.bytes), std::string(glyphs).size() == 9 ? 1u : 0u) << t.bytes.size() << " bytes";
   }
 }
 
