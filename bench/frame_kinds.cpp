@@ -98,14 +98,22 @@ struct Frames {
 uint32_t picked_seed = 0;
 int picked_n = -1;
 
-Frames Play(uint32_t seed, const Frames* known) {
+//
+// A run's first frame comes after the prompt, with nothing of the game in
+// the caches: the first play of a seed times it so, cold. With `warm_first`
+// a play of that frame alone runs just before the timed one (after this
+// run's set-up), which then times it hot, as the table has every frame.
+Frames Play(uint32_t seed, const Frames* known, int frame_cap = kFrameCap, bool warm_first = false) {
   KeepingBackend backend;
-  // The bytes of a whole run are kept here, where the game's backend reuses
-  // one buffer a frame: the pages are touched once before the run, or a
-  // frame that first writes a page would be timed with the page fault.
-  backend.out.resize(4 << 20);
-  backend.out.clear();
-  backend.ReserveSleepLog(1 << 17);
+  if (frame_cap > 1) {
+    // The bytes of a whole run are kept here, where the game's backend
+    // reuses one buffer a frame: the pages are touched once before the
+    // run, or a frame that first writes a page would be timed with the
+    // page fault.
+    backend.out.resize(4 << 20);
+    backend.out.clear();
+    backend.ReserveSleepLog(1 << 17);
+  }
   backend.TypeLine("Elk Rope at Sun");  // the immortal mode
   backend.EndInputWhenExhausted(true);  // the talent offers are declined
   con::Console console(backend);
@@ -120,7 +128,8 @@ Frames Play(uint32_t seed, const Frames* known) {
   console.Seed(seed);
   g.StartValues();
   g.Restart();
-  for (int n = 0; n < kFrameCap;) {
+  if (warm_first) Play(seed, known, 1);
+  for (int n = 0; n < frame_cap;) {
     if (!g.WaveStart()) break;
     bool first = true;
     do {
@@ -149,7 +158,7 @@ Frames Play(uint32_t seed, const Frames* known) {
       f.sent.push_back(static_cast<int64_t>(backend.out.size() - sent));
       f.ns.push_back(std::chrono::duration_cast<std::chrono::nanoseconds>(t1 - t0).count());
       ++n;
-    } while (g.WaveGoesOn() && n < kFrameCap);
+    } while (g.WaveGoesOn() && n < frame_cap);
     g.Map(-1, 0);
     const int outcome = g.Outcome();
     if (outcome == 0) g.Restart();
@@ -173,13 +182,15 @@ int main(int argc, char** argv) {
   // Where each kind's worst frame is: its seed, its T and the bytes it sent.
   std::vector<std::string> worst_at(kKinds);
   std::vector<int> count(kKinds);
+  int64_t cold_first = 0;  // the worst of the runs' first frames, cold
   for (uint32_t seed : kSeeds) {
     Frames best = Play(seed, nullptr);
+    cold_first = std::max(cold_first, best.ns[0]);
     if (callgrind) {
       Play(seed, &best);
     } else {
       for (int r = 1; r < kRepeats; ++r) {
-        Frames again = Play(seed, &best);
+        Frames again = Play(seed, &best, kFrameCap, true);
         for (size_t i = 0; i < best.ns.size(); ++i) best.ns[i] = std::min(best.ns[i], again.ns[i]);
       }
     }
@@ -206,5 +217,7 @@ int main(int argc, char** argv) {
                 static_cast<double>(sum[static_cast<size_t>(k)]) / count[static_cast<size_t>(k)] / 1e3,
                 static_cast<double>(worst[static_cast<size_t>(k)]) / 1e3, worst_at[static_cast<size_t>(k)].c_str());
   }
+  std::printf("a run's first frame cold, right after the prompt: worst %.2f us\n",
+              static_cast<double>(cold_first) / 1e3);
   return 0;
 }
