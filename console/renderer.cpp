@@ -491,8 +491,14 @@ uint64_t Renderer::EraseLineIfCheaper(const Screen& screen, int line, uint16_t s
     // count is of the cells that look different. Worth a look when the
     // line keeps its background (after a clear; a flash changes it).
     if (((row[0].attr ^ shown[0].attr) & 0xF0) == 0) {
-      const uint64_t differ = DiffColumns(row, shown.data());
-      if (std::popcount(differ) <= 12) return differ;
+      // A few differing words are sent as they are. After a clear in
+      // another foreground every blank differs as a word, as the last
+      // column's blank tells: the count of words would be wasted.
+      const Cell& last = row[kCols - 1];
+      if (!(Blank(last) && Blank(shown[kCols - 1]) && last != shown[kCols - 1])) {
+        const uint64_t differ = DiffColumns(row, shown.data());
+        if (std::popcount(differ) <= 12) return differ;
+      }
       looks_different = LooksDifferentColumns(row, shown.data());
       if (std::popcount(looks_different) <= 12) {
         TakeAllBut(looks_different, row, shown.data());
