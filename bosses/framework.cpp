@@ -150,7 +150,10 @@ struct Run {
 // Blanks the body of a boss at (x, y), then draws the ground line again under
 // a boss that stands on or next to it.
 void EraseBody(Game& g, float x, float y, std::initializer_list<Run> runs, const char* ground) {
-  for (const Run& r : runs) g.At(x + r.dr, y + r.dc, std::string(static_cast<size_t>(r.width), ' '));
+  for (const Run& r : runs) {
+    g.Setpos(x + r.dr, y + r.dc);
+    g.PutRun(' ', r.width);
+  }
   g.Color(0);
   if (std::abs(con::ti(x) - 20) <= 1) g.At(20, y - 1, ground);
 }

@@ -76,7 +76,7 @@ void Game::Frame() {
   }
   if (Sy == 1) {
     Setpos(4, 1);
-    Put(std::string(27, ' '));
+    PutRun(' ', 27);
     Sy -= 1;
   }
 
@@ -119,7 +119,7 @@ void Game::Frame() {
     Cls();
     Setpos(20, 0);
     Color(0);
-    Put(std::string(60, '='));
+    PutRun('=', 60);
     if (Win == 0 && T <= 299) HelpLines();
   }
 

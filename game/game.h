@@ -242,6 +242,9 @@ class Game {
     Put(s);
   }
   void Put(int v) { con.Put(v); }
+  // `n` copies of `c` (blanks over what moved, the ground line's "="),
+  // without building a string each time.
+  void PutRun(char c, int n);
   void PutF1(double v) { con.PutF1(v); }
   void Cls() { con.Cls(); }
   void ColorCmd(std::string_view xy) { con.ColorCommand(xy); }

@@ -129,7 +129,7 @@ void Game::TalentScreen() {
   Cls();
   Setpos(20, 0);
   Color(0);
-  Put(std::string(60, '='));
+  PutRun('=', 60);
 }
 
 void Game::BossBar() {

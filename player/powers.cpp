@@ -27,7 +27,7 @@ void Blast(Game& g, std::string_view first_flash) {
   for (int i = g.bl; i <= g.br; ++i)
     if (g.B[i].kind > 0) g.B[i].live = 0;
   g.Setpos(20, 0);
-  g.Put(std::string(60, '='));
+  g.PutRun('=', 60);
 }
 
 // The wind carries the runner at 5 cells a frame, right to its far home

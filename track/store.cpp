@@ -58,7 +58,16 @@ void Game::ClearStore() { Empty(*this); }
 void Game::EraseRun(float row, float col, int width) {
   Setpos(row, col);
   // A blank run on the ground line is written as "=", which mends the line.
-  Put(std::string(static_cast<size_t>(width), con::ti(row) == 20 ? '=' : ' '));
+  PutRun(con::ti(row) == 20 ? '=' : ' ', width);
+}
+
+void Game::PutRun(char c, int n) {
+  static const std::string blanks(con::kCols, ' '), ground(con::kCols, '=');
+  if (n <= con::kCols && (c == ' ' || c == '=')) {
+    Put(std::string_view(c == ' ' ? blanks : ground).substr(0, static_cast<size_t>(std::max(n, 0))));
+  } else {
+    Put(std::string(static_cast<size_t>(std::max(n, 0)), c));
+  }
 }
 
 void Game::EraseBubble(float row, float col) {
