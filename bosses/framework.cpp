@@ -82,9 +82,13 @@ void Game::TrailErase() {
 }
 
 void Game::Panboss(int row, int col) {
+  const float r = static_cast<float>(row), c = static_cast<float>(col);
+  // The runner's contact points lie within a row and a cell and a half of
+  // its middle: a beam cell three away or more touches none of them (a
+  // beam is drawn cell by cell, a hundred and more a frame).
+  if (std::fabs(X - r) >= 3 || std::fabs(Y - c) >= 3) return;
   Spot pts[3];
   ContactPoints(pts);
-  const float r = static_cast<float>(row), c = static_cast<float>(col);
   // Each boss attack hurts at most once: its flag stays set until the attack
   // reset. The runner's after-hit immunity does not shield it from beams.
   auto check = [&](const Spot& p, bool present, int& flag) {

@@ -141,6 +141,14 @@ TEST_F(Bosses, ABeamHurtsOncePerAttackAndBothBossesInTheLastWave) {
   g.AttackReset(1);
   g.Panboss(16, 6);
   EXPECT_EQ(g.Blo, 40);
+  // The points a row below and above the middle, half a cell behind, are
+  // hit on their own (boss 2's flag is still set).
+  for (int row : {19, 17}) {
+    g.AttackReset(1);
+    g.Blo = 100;
+    g.Panboss(row, 5);
+    EXPECT_EQ(g.Blo, 80) << row;
+  }
 }
 
 TEST_F(Bosses, WaterDropsHitWithinTwoRowsAndFromTwoCellsLeftOnwards) {
