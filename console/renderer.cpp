@@ -235,8 +235,8 @@ Tally TallyLine(const Cell* row, const Cell* shown) {
 // string's length and capacity bookkeeping. Callers make room first.
 struct Renderer::Sink {
   // Enough for one grid row, the most any caller asks room for: each cell a
-  // move (14), a colour (10) and a glyph (7), plus a line erase.
-  static constexpr size_t kRowBytes = kCols * 31 + 32;
+  // move (14), a colour (10) and a glyph (7, stored as 8), plus a line erase.
+  static constexpr size_t kRowBytes = kCols * 32 + 32;
 
   explicit Sink(std::string& o) : out(o) {}
   ~Sink() { Flush(); }
@@ -321,16 +321,21 @@ void Renderer::PutGlyph(const Cell& cell, Sink& out) const {
   // A game draws the same few dozen glyphs over and over: their bytes are
   // worked out once (width lookup, UTF-8, the partner of a narrow-drawn one).
   GlyphBytes& g = glyphs_[(cell.ch ^ cell.ch >> 8) % glyphs_.size()];
-  if (g.ch != cell.ch || g.wide != cell.wide) {
-    std::string bytes;
-    AppendUtf8(bytes, cell.ch);
-    if (cell.wide && TerminalColumns(cell.ch, wide_) == 1) AppendUtf8(bytes, NarrowPartner(cell.ch));
-    g.ch = cell.ch;
-    g.wide = cell.wide;
-    g.size = static_cast<uint8_t>(bytes.size());
-    std::memcpy(g.bytes, bytes.data(), bytes.size());
-  }
-  out.Put(g.bytes, g.size);
+  if (g.ch != cell.ch || g.wide != cell.wide) [[unlikely]]
+    Learn(cell, g);
+  // All eight bytes at once (callers leave room for them), the glyph's kept.
+  std::memcpy(out.p, g.bytes, sizeof g.bytes);
+  out.p += g.size;
+}
+
+void Renderer::Learn(const Cell& cell, GlyphBytes& g) const {
+  std::string bytes;
+  AppendUtf8(bytes, cell.ch);
+  if (cell.wide && TerminalColumns(cell.ch, wide_) == 1) AppendUtf8(bytes, NarrowPartner(cell.ch));
+  g.ch = cell.ch;
+  g.wide = cell.wide;
+  g.size = static_cast<uint8_t>(bytes.size());
+  std::memcpy(g.bytes, bytes.data(), bytes.size());
 }
 
 void Renderer::SetColour(const Cell& cell, Sink& out) {

@@ -79,6 +79,8 @@ class Renderer {
     char bytes[8] = {};  // at most 4 for the glyph and 3 for a partner
   };
   mutable std::array<GlyphBytes, 64> glyphs_{};
+  // Works out the bytes of a glyph not kept yet, into `g`.
+  void Learn(const Cell& cell, GlyphBytes& g) const;
 
   std::array<std::array<Cell, kCols>, kLines> shown_{};
   // What is known of each shown line from the last time it was looked at.
