@@ -367,6 +367,13 @@ void Renderer::PutRelative(int n, char final, Sink& out) {
 
 void Renderer::MoveTo(const Screen& screen, int line, int col, Sink& out) {
   if (cur_line_ == line && cur_col_ == col) return;
+  // Straight down a line (one line's erase after another's): IND, two
+  // bytes, is the cheapest there is.
+  if (line == cur_line_ + 1 && col == cur_col_ && col >= 0) {
+    out.Put("\x1b" "D");
+    cur_line_ = line;
+    return;
+  }
   // The cheapest of: an absolute move; a vertical move (IND for one line
   // down, which cannot scroll since the target row exists) followed by a
   // horizontal one (backspaces, a carriage return and a move right, CSI C or
