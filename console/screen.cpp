@@ -5,14 +5,10 @@
 
 namespace con {
 
-namespace {
-uint16_t BackgroundBit(uint8_t attr) { return static_cast<uint16_t>(1u << (attr >> 4)); }
-}  // namespace
-
 Screen::Screen() {
   static std::atomic<uint64_t> next_id{1};
   id_ = next_id++;
-  backgrounds_.fill(BackgroundBit(Cell{}.attr));
+  backgrounds_.fill(background_bit_);
 }
 
 void Screen::MoveTo(int line, int col) {
@@ -47,7 +43,7 @@ void Screen::PutCell(char32_t ch, bool wide) {
     if (line_ >= kLines) return;
   }
   row_version_[line_] = version_;
-  backgrounds_[line_] |= BackgroundBit(attr_);
+  backgrounds_[line_] |= background_bit_;
   // Only the ends of what is written can cut a glyph in half: the first cell
   // (if it was a right half) and the last (if it was a left half). A wide
   // glyph's own right cell is overwritten anyway.
@@ -86,7 +82,7 @@ void Screen::Write(std::string_view s) {
       BlankPartner(line_, col_);
       if (last != col_) BlankPartner(line_, last);
       row_version_[line_] = version_;
-      backgrounds_[line_] |= BackgroundBit(attr_);
+      backgrounds_[line_] |= background_bit_;
       dirty_[line_] |= (~uint64_t{0} >> (64 - n)) << col_;
       Cell* cell = &cells_[line_][col_];
       for (size_t k = 0; k < n; ++k) cell[k] = Cell{static_cast<unsigned char>(s[i + k]), attr_, false, false};
@@ -123,7 +119,7 @@ void Screen::Cls() {
     for (int col = 0; col < kCols; col += 4) row[col] = row[col + 1] = row[col + 2] = row[col + 3] = blank;
   line_ = 0;
   col_ = 0;
-  backgrounds_.fill(BackgroundBit(attr_));
+  backgrounds_.fill(background_bit_);
   row_version_.fill(++version_);
   cleared_ = version_;
   dirty_.fill(kAllColumns);
@@ -134,8 +130,8 @@ void Screen::Recolor(uint8_t attr) {
   for (auto& row : cells_)
     for (int col = 0; col < kCols; col += 4)
       row[col].attr = row[col + 1].attr = row[col + 2].attr = row[col + 3].attr = attr;
-  attr_ = attr;
-  backgrounds_.fill(BackgroundBit(attr));
+  SetAttr(attr);
+  backgrounds_.fill(background_bit_);
   recolored_ = ++version_;
   dirty_.fill(kAllColumns);
   ++wipes_;

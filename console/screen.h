@@ -33,7 +33,10 @@ class Screen {
   // Moves the cursor; a place outside the grid is refused and the cursor stays.
   void MoveTo(int line, int col);
   // Sets the current attribute (foreground low nibble, background high nibble).
-  void SetAttr(uint8_t attr) { attr_ = attr; }
+  void SetAttr(uint8_t attr) {
+    attr_ = attr;
+    background_bit_ = static_cast<uint16_t>(1u << (attr >> 4));
+  }
   uint8_t Attr() const { return attr_; }
   // Writes UTF-8 text at the cursor in the current attribute: ASCII one column,
   // any other character two; "\n" goes to column 0 of the next line; text past
@@ -90,6 +93,7 @@ class Screen {
   int line_ = 0;
   int col_ = 0;  // col_ == kCols only transiently; line_ == kLines means past the end
   uint8_t attr_ = 0x07;
+  uint16_t background_bit_ = 1;  // attr_'s background, as Backgrounds() has it
   uint64_t version_ = 0;
   uint64_t wipes_ = 0;
   // The version of the latest "cls" or write on each line: a recolour is
