@@ -2,21 +2,7 @@
 
 #include <charconv>
 
-#include "console/numbers.h"
-
 namespace con {
-
-int ti(float x) {
-  float t = 10.0f * x;
-  t = t + 5.0f;
-  return TruncToInt(t) / 10;
-}
-
-uint8_t PaletteAttr(int index) {
-  static constexpr uint8_t kPalette[15] = {0x0F, 0x0B, 0x0A, 0x0D, 0x0C, 0x0E, 0x09, 0x07,
-                                           0x04, 0xB0, 0xD0, 0x05, 0x06, 0x08, 0x03};
-  return kPalette[index];
-}
 
 namespace {
 constexpr int kEnter = 13;
@@ -80,25 +66,6 @@ void Console::EraseBack() {
     screen_.Write(" ");
     screen_.MoveTo(line, col - 1);
   }
-}
-
-void Console::Setpos(float row, float col) {
-  // The console takes a pair of 16-bit coordinates.
-  const int16_t c = static_cast<int16_t>(ti(4.0f * col) / 2);
-  const int16_t l = static_cast<int16_t>(ti(row));
-  if (observer_) observer_->OnMove(l, c);
-  screen_.MoveTo(l, c);
-}
-
-void Console::Color(int index) {
-  if (index < 0 || index > 14) return;
-  if (observer_) observer_->OnAttr(PaletteAttr(index));
-  screen_.SetAttr(PaletteAttr(index));
-}
-
-void Console::Put(std::string_view text) {
-  if (observer_) observer_->OnText(text);
-  screen_.Write(text);
 }
 
 void Console::Put(int value) { Put(std::to_string(value)); }

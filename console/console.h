@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "console/backend.h"
+#include "console/numbers.h"
 #include "console/rng.h"
 #include "console/screen.h"
 
@@ -19,10 +20,19 @@ namespace con {
 
 // Coordinate to whole console unit: 10x + 5 in single precision, truncated,
 // then divided by 10 with truncation (x rounded half up for x >= -0.5).
-int ti(float x);
+// (Here, with the three calls below, as a frame makes hundreds of them.)
+inline int ti(float x) {
+  float t = 10.0f * x;
+  t = t + 5.0f;
+  return TruncToInt(t) / 10;
+}
 
 // Attribute of each `Color` palette index 0..14.
-uint8_t PaletteAttr(int index);
+inline uint8_t PaletteAttr(int index) {
+  static constexpr uint8_t kPalette[15] = {0x0F, 0x0B, 0x0A, 0x0D, 0x0C, 0x0E, 0x09, 0x07,
+                                           0x04, 0xB0, 0xD0, 0x05, 0x06, 0x08, 0x03};
+  return kPalette[index];
+}
 
 // Sees every drawing call as the game makes it, before the screen model
 // applies it (benchmarks count what an unbuffered writer would send).
@@ -46,11 +56,24 @@ class Console {
   void SetObserver(ConsoleObserver* observer) { observer_ = observer; }
 
   // Cursor to console line ti(row), column ti(4 * col) / 2, both cut to 16 bits.
-  void Setpos(float row, float col);
+  void Setpos(float row, float col) {
+    // The console takes a pair of 16-bit coordinates.
+    const int16_t c = static_cast<int16_t>(ti(4.0f * col) / 2);
+    const int16_t l = static_cast<int16_t>(ti(row));
+    if (observer_) observer_->OnMove(l, c);
+    screen_.MoveTo(l, c);
+  }
   // Current attribute from the palette; other indices leave it unchanged.
-  void Color(int index);
+  void Color(int index) {
+    if (index < 0 || index > 14) return;
+    if (observer_) observer_->OnAttr(PaletteAttr(index));
+    screen_.SetAttr(PaletteAttr(index));
+  }
   // Text at the cursor in the current attribute.
-  void Put(std::string_view text);
+  void Put(std::string_view text) {
+    if (observer_) observer_->OnText(text);
+    screen_.Write(text);
+  }
   void Put(int value);
   // A float with one decimal ("%0.1f").
   void PutF1(double value);
