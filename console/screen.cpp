@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 
 namespace con {
 
@@ -34,6 +35,14 @@ void Screen::BlankPartner(int line, int col) {
   }
 }
 
+static_assert(std::endian::native == std::endian::little, "a cell's glyph in the low bits of its word");
+
+uint64_t Screen::AttrWord() const { return std::bit_cast<uint64_t>(Cell{0, attr_, false, false}); }
+
+Cell Screen::Celled(char32_t ch, bool wide) const {
+  return std::bit_cast<Cell>(AttrWord() | std::bit_cast<uint64_t>(Cell{ch, 0, wide, false}));
+}
+
 void Screen::PutCell(char32_t ch, bool wide) {
   if (line_ >= kLines) return;  // past the last cell: dropped, never scrolled
   if (wide && col_ == kCols - 1) {
@@ -50,9 +59,9 @@ void Screen::PutCell(char32_t ch, bool wide) {
   BlankPartner(line_, col_);
   if (wide && cells_[line_][col_ + 1].wide) BlankPartner(line_, col_ + 1);
   dirty_[line_] |= uint64_t{wide ? 3u : 1u} << col_;
-  Cell& c = cells_[line_][col_];
-  c = Cell{ch, attr_, wide, false};
-  if (wide) cells_[line_][col_ + 1] = Cell{U' ', attr_, false, true};
+  Cell* c = &cells_[line_][col_];
+  c[0] = Celled(ch, wide);
+  if (wide) c[1] = std::bit_cast<Cell>(AttrWord() | std::bit_cast<uint64_t>(Cell{U' ', 0, false, true}));
   col_ += wide ? 2 : 1;
   if (col_ >= kCols) {
     col_ = 0;
@@ -85,7 +94,10 @@ void Screen::Write(std::string_view s) {
       backgrounds_[line_] |= background_bit_;
       dirty_[line_] |= (~uint64_t{0} >> (64 - n)) << col_;
       Cell* cell = &cells_[line_][col_];
-      for (size_t k = 0; k < n; ++k) cell[k] = Cell{static_cast<unsigned char>(s[i + k]), attr_, false, false};
+      // Each cell one word: the byte (little-endian: the glyph's low bits)
+      // over the attribute's word.
+      const uint64_t attr_word = AttrWord();
+      for (size_t k = 0; k < n; ++k) cell[k] = std::bit_cast<Cell>(attr_word | static_cast<unsigned char>(s[i + k]));
       i += n;
       col_ = last + 1;
       if (col_ == kCols) {

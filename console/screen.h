@@ -87,6 +87,9 @@ class Screen {
  private:
   static constexpr uint64_t kAllColumns = ~uint64_t{0} >> (64 - kCols);
   void PutCell(char32_t ch, bool wide);
+  // A cell in the current attribute as one word, stored at once.
+  uint64_t AttrWord() const;
+  Cell Celled(char32_t ch, bool wide) const;
   void BlankPartner(int line, int col);
 
   std::array<std::array<Cell, kCols>, kLines> cells_{};
