@@ -173,6 +173,12 @@ Frames Play(uint32_t seed, const Frames* known, int frame_cap = kFrameCap, bool 
 }  // namespace
 
 int main(int argc, char** argv) {
+  // --no-avx2: the renderer's SSE2 loops, as on a processor without AVX2.
+  if (argc > 1 && std::strcmp(argv[1], "--no-avx2") == 0) {
+    con::Renderer::AllowAvx2(false);
+    --argc;
+    ++argv;
+  }
   const bool callgrind = argc > 1 && std::strcmp(argv[1], "--callgrind") == 0;
   if (callgrind && argc > 3) {
     picked_seed = static_cast<uint32_t>(std::atoi(argv[2]));

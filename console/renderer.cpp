@@ -9,6 +9,12 @@
 #if defined(__SSE2__) && !defined(FLIPSIDE_NO_SIMD)
 #define FLIPSIDE_SSE2 1
 #include <emmintrin.h>
+// Processors with AVX2 (most x86-64 ones since 2013) take four cells a step
+// instead of two; the others keep the SSE2 loops. Chosen once, at start.
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#define FLIPSIDE_AVX2 1
+#include <immintrin.h>
+#endif
 #endif
 
 #include "console/term_width.h"
@@ -54,8 +60,54 @@ bool LooksSame(const Cell& a, const Cell& b) {
 // A line of one cell repeated.
 bool Uniform(const Cell* row) { return std::memcmp(row, row + 1, (kCols - 1) * sizeof(Cell)) == 0; }
 
+#ifdef FLIPSIDE_AVX2
+bool HasAvx2() {
+  __builtin_cpu_init();  // may run before the runtime's own detection
+  return __builtin_cpu_supports("avx2");
+}
+const bool has_avx2 = HasAvx2();
+bool avx2 = has_avx2;
+
+#define AVX2 __attribute__((target("avx2")))
+AVX2 __m256i Load4(const Cell* cells) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(cells)); }
+AVX2 __m256i Words4(uint64_t word) { return _mm256_set1_epi64x(static_cast<long long>(word)); }
+// The four lanes' signs, as four bits for the four columns from `col`.
+AVX2 uint64_t Bits4(__m256i m, int col) {
+  return static_cast<uint64_t>(_mm256_movemask_pd(_mm256_castsi256_pd(m))) << col;
+}
+
+AVX2 uint64_t DiffColumnsAvx2(const Cell* row, const Cell* shown) {
+  uint64_t same = 0;
+  for (int col = 0; col < kCols; col += 4) same |= Bits4(_mm256_cmpeq_epi64(Load4(row + col), Load4(shown + col)), col);
+  return ~same & kAllColumns;
+}
+
+AVX2 uint64_t LooksDifferentColumnsAvx2(const Cell* row, const Cell* shown) {
+  uint64_t same = 0;
+  for (int col = 0; col < kCols; col += 4) {
+    const __m256i x = Load4(row + col);
+    const __m256i is_blank = _mm256_cmpeq_epi64(_mm256_and_si256(x, Words4(~kAttrBits)), Words4(kBlankBits));
+    // A blank's foreground is not seen: its bits are left out of the compare.
+    const __m256i seen = _mm256_andnot_si256(_mm256_and_si256(is_blank, Words4(kFgBits)),
+                                             _mm256_xor_si256(x, Load4(shown + col)));
+    same |= Bits4(_mm256_cmpeq_epi64(seen, _mm256_setzero_si256()), col);
+  }
+  return ~same & kAllColumns;
+}
+
+AVX2 uint64_t BlankColumnsAvx2(const Cell* row) {
+  uint64_t blank = 0;
+  for (int col = 0; col < kCols; col += 4)
+    blank |= Bits4(_mm256_cmpeq_epi64(_mm256_and_si256(Load4(row + col), Words4(~kAttrBits)), Words4(kBlankBits)), col);
+  return blank;
+}
+#endif
+
 // One bit per column whose cell differs from the one shown, as words.
 uint64_t DiffColumns(const Cell* row, const Cell* shown) {
+#ifdef FLIPSIDE_AVX2
+  if (avx2) return DiffColumnsAvx2(row, shown);
+#endif
   uint64_t columns = 0;
   for (int col = 0; col < kCols; ++col)
     columns |= uint64_t{Bits(row[col]) != Bits(shown[col])} << col;
@@ -65,6 +117,9 @@ uint64_t DiffColumns(const Cell* row, const Cell* shown) {
 // One bit per column whose cell does not look like the one shown (the word
 // compare of LooksSame, branch-free).
 uint64_t LooksDifferentColumns(const Cell* row, const Cell* shown) {
+#ifdef FLIPSIDE_AVX2
+  if (avx2) return LooksDifferentColumnsAvx2(row, shown);
+#endif
   uint64_t columns = 0;
 #ifdef FLIPSIDE_SSE2
   // Two cells a step. SSE2 has no 64-bit compare: a cell's word is equal
@@ -96,6 +151,9 @@ uint64_t LooksDifferentColumns(const Cell* row, const Cell* shown) {
 
 // One bit per column holding a blank.
 uint64_t BlankColumns(const Cell* row) {
+#ifdef FLIPSIDE_AVX2
+  if (avx2) return BlankColumnsAvx2(row);
+#endif
   uint64_t columns = 0;
 #ifdef FLIPSIDE_SSE2
   const __m128i not_attr = _mm_set1_epi64x(static_cast<long long>(~kAttrBits));
@@ -156,13 +214,12 @@ Tally TallyOneByOne(const Cell* row, const Cell* shown) {
   return t;
 }
 
-// The same from a few masks gathered without a branch a cell: a line of
-// a flash mixes blanks and glyphs at random, which a branch a cell would
-// guess wrong again and again.
-Tally TallyLine(const Cell* row, const Cell* shown) {
-  uint64_t blank = 0, equal = 0, unchanged = 0, wide = 0;  // one bit a column
-  uint64_t bg_or = 0, bg_and = ~uint64_t{0};
 #ifdef FLIPSIDE_SSE2
+// TallyLine's masks, one bit a column: blanks, cells equal to the shown
+// ones, cells unchanged but for their foreground, left halves of two-column
+// glyphs; and the blanks' words or-ed and and-ed.
+void TallyMasksSse2(const Cell* row, const Cell* shown, uint64_t& blank, uint64_t& equal, uint64_t& unchanged,
+                    uint64_t& wide, uint64_t& bg_or, uint64_t& bg_and) {
   // Two cells a vector, four a step: a cell's word is equal when both its
   // 32-bit halves are; packing two vectors of per-cell results gives one
   // 32-bit lane a cell, whose signs make the step's four bits.
@@ -201,6 +258,46 @@ Tally TallyLine(const Cell* row, const Cell* shown) {
   bg_or = lanes[0] | lanes[1];
   _mm_store_si128(reinterpret_cast<__m128i*>(lanes), and_acc);
   bg_and = lanes[0] & lanes[1];
+}
+#endif
+
+#ifdef FLIPSIDE_AVX2
+AVX2 void TallyMasksAvx2(const Cell* row, const Cell* shown, uint64_t& blank, uint64_t& equal, uint64_t& unchanged,
+                         uint64_t& wide, uint64_t& bg_or, uint64_t& bg_and) {
+  __m256i or_acc = _mm256_setzero_si256(), and_acc = Words4(~uint64_t{0});
+  for (int col = 0; col < kCols; col += 4) {
+    const __m256i x = Load4(row + col);
+    const __m256i d = _mm256_xor_si256(x, Load4(shown + col));
+    const __m256i b = _mm256_cmpeq_epi64(_mm256_and_si256(x, Words4(~kAttrBits)), Words4(kBlankBits));
+    blank |= Bits4(b, col);
+    equal |= Bits4(_mm256_cmpeq_epi64(d, _mm256_setzero_si256()), col);
+    unchanged |= Bits4(_mm256_cmpeq_epi64(_mm256_and_si256(d, Words4(~kFgBits)), _mm256_setzero_si256()), col);
+    wide |= Bits4(_mm256_slli_epi64(x, 63 - std::countr_zero(kWideBit)), col);
+    or_acc = _mm256_or_si256(or_acc, _mm256_and_si256(x, b));
+    and_acc = _mm256_andnot_si256(_mm256_andnot_si256(x, b), and_acc);
+  }
+  alignas(32) uint64_t lanes[4];
+  _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), or_acc);
+  bg_or = lanes[0] | lanes[1] | lanes[2] | lanes[3];
+  _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), and_acc);
+  bg_and = lanes[0] & lanes[1] & lanes[2] & lanes[3];
+}
+#endif
+
+// The same from a few masks gathered without a branch a cell: a line of
+// a flash mixes blanks and glyphs at random, which a branch a cell would
+// guess wrong again and again.
+Tally TallyLine(const Cell* row, const Cell* shown) {
+  uint64_t blank = 0, equal = 0, unchanged = 0, wide = 0;  // one bit a column
+  uint64_t bg_or = 0, bg_and = ~uint64_t{0};
+#ifdef FLIPSIDE_AVX2
+  if (avx2) {
+    TallyMasksAvx2(row, shown, blank, equal, unchanged, wide, bg_or, bg_and);
+  } else {
+    TallyMasksSse2(row, shown, blank, equal, unchanged, wide, bg_or, bg_and);
+  }
+#elif defined(FLIPSIDE_SSE2)
+  TallyMasksSse2(row, shown, blank, equal, unchanged, wide, bg_or, bg_and);
 #else
   for (int col = 0; col < kCols; ++col) {
     const uint64_t c = Bits(row[col]), d = c ^ Bits(shown[col]);
@@ -278,6 +375,16 @@ struct Renderer::Sink {
   char buf[2 * kRowBytes];
   char* p = buf;
 };
+
+bool Renderer::AllowAvx2(bool allow) {
+#ifdef FLIPSIDE_AVX2
+  avx2 = allow && has_avx2;
+  return avx2;
+#else
+  (void)allow;
+  return false;
+#endif
+}
 
 Renderer::Renderer() {
   for (auto& row : shown_) row.fill(kUnknown);

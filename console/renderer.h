@@ -14,6 +14,11 @@ class Renderer {
  public:
   Renderer();
 
+  // Whether every renderer may take AVX2's four cells a step where the
+  // processor has it (the default; the bytes are the same), so that tests
+  // can run the SSE2 loops too. Returns whether AVX2 is now in use.
+  static bool AllowAvx2(bool allow);
+
   // How the terminal draws East Asian Ambiguous characters (two columns when
   // set up for CJK text). Forgets what the terminal shows.
   void SetWideAmbiguous(bool wide);

@@ -212,6 +212,16 @@ void RandomRun(bool wide, int rows, int cols, uint32_t seed) {
 }
 
 TEST(RendererVterm, NarrowTerminalShowsTheScreen) { RandomRun(false, kLines, kCols, 7); }
+// Where the processor has AVX2 the runs above take it: these take the
+// two-cells-a-step loops every x86-64 processor has.
+TEST(RendererVterm, WithoutAvx2TheScreenIsShownAlike) {
+  struct Sse2Only {
+    Sse2Only() { con::Renderer::AllowAvx2(false); }
+    ~Sse2Only() { con::Renderer::AllowAvx2(true); }
+  } sse2_only;
+  RandomRun(false, kLines, kCols, 7);
+  RandomRun(true, kLines, kCols, 8);
+}
 TEST(RendererVterm, WideTerminalShowsTheScreen) { RandomRun(true, kLines, kCols, 8); }
 TEST(RendererVterm, CentredInALargerTerminal) {
   RandomRun(false, 41, 87, 9);
