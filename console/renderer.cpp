@@ -394,6 +394,7 @@ void Renderer::SetWideAmbiguous(bool wide) {
   wide_ = wide;
   valid_ = false;
   glyphs_.fill(GlyphBytes{});
+  glyphs_kept_ = 0;
 }
 
 void Renderer::SetOrigin(int top, int left) {
@@ -425,17 +426,32 @@ void Renderer::PutGlyph(const Cell& cell, Sink& out) const {
     out.Put(static_cast<char>(cell.ch));
     return;
   }
-  // A game draws the same few dozen glyphs over and over: their bytes are
-  // worked out once (width lookup, UTF-8, the partner of a narrow-drawn one).
-  GlyphBytes& g = glyphs_[(cell.ch ^ cell.ch >> 8) % glyphs_.size()];
-  if (g.ch != cell.ch || g.wide != cell.wide) [[unlikely]]
-    Learn(cell, g);
+  // A game draws the same hundred glyphs or so over and over: their bytes
+  // are worked out once (width lookup, UTF-8, the partner of a narrow-drawn
+  // one) and kept in a table by code point, a glyph in the first free slot
+  // from its own.
+  const size_t home = (cell.ch * 0x9E3779B1u) >> 24;  // the top 8 bits: 256 slots
+  static_assert(std::tuple_size_v<decltype(glyphs_)> == 256);
+  const GlyphBytes* g = &glyphs_[home];
+  for (size_t i = home; g->ch != cell.ch || g->wide != cell.wide; g = &glyphs_[i = (i + 1) % glyphs_.size()]) {
+    if (g->ch == 0) [[unlikely]] {
+      g = &Learn(cell, home, i);
+      break;
+    }
+  }
   // All eight bytes at once (callers leave room for them), the glyph's kept.
-  std::memcpy(out.p, g.bytes, sizeof g.bytes);
-  out.p += g.size;
+  std::memcpy(out.p, g->bytes, sizeof g->bytes);
+  out.p += g->size;
 }
 
-void Renderer::Learn(const Cell& cell, GlyphBytes& g) const {
+Renderer::GlyphBytes& Renderer::Learn(const Cell& cell, size_t home, size_t free) const {
+  // Three quarters full: the table starts again (a game never gets there).
+  if (++glyphs_kept_ > glyphs_.size() * 3 / 4) {
+    glyphs_.fill(GlyphBytes{});
+    glyphs_kept_ = 1;
+    free = home;
+  }
+  GlyphBytes& g = glyphs_[free];
   std::string bytes;
   AppendUtf8(bytes, cell.ch);
   if (cell.wide && TerminalColumns(cell.ch, wide_) == 1) AppendUtf8(bytes, NarrowPartner(cell.ch));
@@ -443,6 +459,7 @@ void Renderer::Learn(const Cell& cell, GlyphBytes& g) const {
   g.wide = cell.wide;
   g.size = static_cast<uint8_t>(bytes.size());
   std::memcpy(g.bytes, bytes.data(), bytes.size());
+  return g;
 }
 
 void Renderer::SetColour(const Cell& cell, Sink& out) {

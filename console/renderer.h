@@ -83,9 +83,11 @@ class Renderer {
     uint8_t size = 0;
     char bytes[8] = {};  // at most 4 for the glyph and 3 for a partner
   };
-  mutable std::array<GlyphBytes, 64> glyphs_{};
-  // Works out the bytes of a glyph not kept yet, into `g`.
-  void Learn(const Cell& cell, GlyphBytes& g) const;
+  mutable std::array<GlyphBytes, 256> glyphs_{};
+  mutable size_t glyphs_kept_ = 0;
+  // Works out the bytes of a glyph not kept yet, kept in the free slot
+  // `free` (the glyph's own slot being `home`).
+  GlyphBytes& Learn(const Cell& cell, size_t home, size_t free) const;
 
   std::array<std::array<Cell, kCols>, kLines> shown_{};
   // What is known of each shown line from the last time it was looked at.

@@ -343,6 +343,21 @@ TEST(RendererVterm, BlanksOfAnotherBackgroundSurviveTheErase) {
   }
 }
 
+// More distinct glyphs than the renderer keeps the bytes of: every one is
+// still sent right, the last ones after the kept ones were let go.
+TEST(RendererVterm, HundredsOfGlyphsAreAllShown) {
+  Shown t;
+  for (int k = 0; k < 600; ++k) {
+    std::string glyph;
+    con::AppendUtf8(glyph, static_cast<char32_t>(0x4E00 + k));
+    t.s.MoveTo(k / 30 % kLines, k % 30 * 2);
+    t.s.Write(glyph);
+    if (k % 40 == 39) {
+      ASSERT_EQ(t.Present(), "") << k;
+    }
+  }
+}
+
 TEST(RendererVterm, FullRedrawAfterTheTerminalLostItsContent) {
   Emulator em(kLines, kCols, false);
   Screen s;
