@@ -704,9 +704,8 @@ void Renderer::EraseLine(const Screen& screen, int line, int bg, Sink& out) {
   const Cell blank{U' ', static_cast<uint8_t>(bg << 4 | (fg_ >= 0 ? fg_ : 7)), false, false};
   SetColour(blank, out);
   // ECH fills with the current background and leaves the cursor in place.
-  out.Put("\x1b[");
-  out.Int(kCols);
-  out.Put('X');
+  static_assert(kCols == 60);
+  out.Put("\x1b[60X");
 }
 
 void Renderer::Clear(const Screen& screen, Sink& out) {
