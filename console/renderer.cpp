@@ -682,12 +682,11 @@ uint64_t Renderer::EraseLineIfCheaper(const Screen& screen, int line, uint16_t s
   const Cell erased{U' ', static_cast<uint8_t>(bg << 4 | fg_), false, false};
   uint64_t differ = 0;
   if (one_background) {
-    // Every blank has the erased background: the other cells differ.
+    // Every blank has the erased background: every other cell is sent, and
+    // then the line shows the screen's.
     std::memcpy(shown.data(), row, sizeof shown);
-    differ = ~blank_columns & kAllColumns;
-    for (uint64_t other = differ; other != 0; other &= other - 1)
-      shown[std::countr_zero(other)] = erased;
-    return differ;
+    send_all_ = true;
+    return ~blank_columns & kAllColumns;
   }
   const uint64_t erased_look = Bits(erased) & ~kFgBits;
   for (int col = 0; col < kCols; ++col) {
@@ -769,8 +768,39 @@ void Renderer::Frame(const Screen& screen, std::string& out_string) {
     out.Room(Sink::kRowBytes);
     const Cell* row = &screen.At(line, 0);
     uint64_t columns = screen.DirtyColumns(line);
+    // Sends the cell at `col` (`width` columns of it), moving there first
+    // unless the last cell sent ends there. Mostly the cell right after the
+    // last one sent, in its colours: the calls (and their set-up) are made
+    // only when there is something to send.
+    auto send = [&](int col, int width) {
+      const Cell& cell = row[col];
+      if (col != cur_col_ || line != cur_line_) MoveTo(screen, line, col, out);
+      if (cell.attr != (fg_ | bg_ << 4) && !(Blank(cell) && fg_ >= 0 && cell.attr >> 4 == bg_))
+        SetColour(cell, out);
+      if (cell.ch < 0x80 && !cell.cont)
+        out.Put(static_cast<char>(cell.ch));
+      else
+        PutGlyph(cell, out);
+      cur_col_ = col + width;
+      // After the grid's last column the terminal may hold the cursor in a
+      // pending wrap; the next row starts with an absolute move anyway.
+      if (cur_col_ >= kCols) cur_line_ = cur_col_ = -1;
+    };
     if (wiped) {
+      send_all_ = false;
       columns = EraseLineIfCheaper(screen, line, shown_backgrounds, out);
+      if (send_all_) {
+        // Erased: each of these cells is sent, a two-column glyph's right
+        // half with its left.
+        while (columns != 0) {
+          const int col = std::countr_zero(columns);
+          const int width = row[col].wide && col + 1 < kCols ? 2 : 1;
+          columns &= columns - 1;
+          if (width == 2) columns &= ~(uint64_t{1} << (col + 1));
+          send(col, width);
+        }
+        continue;
+      }
     } else if (!dirty_only) {
       // Rewritten with the same cells (the status lines, every frame).
       if (std::memcmp(row, shown.data(), sizeof shown) == 0) continue;
@@ -793,21 +823,9 @@ void Renderer::Frame(const Screen& screen, std::string& out_string) {
         shown[col] = cell;
         continue;
       }
-      // Mostly the cell right after the last one sent, in its colours: the
-      // calls (and their set-up) are made only when there is something to send.
-      if (col != cur_col_ || line != cur_line_) MoveTo(screen, line, col, out);
-      if (cell.attr != (fg_ | bg_ << 4) && !(Blank(cell) && fg_ >= 0 && cell.attr >> 4 == bg_))
-        SetColour(cell, out);
-      if (cell.ch < 0x80 && !cell.cont)
-        out.Put(static_cast<char>(cell.ch));
-      else
-        PutGlyph(cell, out);
+      send(col, width);
       shown[col] = cell;
       if (width == 2) shown[col + 1] = row[col + 1];
-      cur_col_ = next;
-      // After the grid's last column the terminal may hold the cursor in a
-      // pending wrap; the next row starts with an absolute move anyway.
-      if (cur_col_ >= kCols) cur_line_ = cur_col_ = -1;
     }
   }
   seen_id_ = screen.Id();

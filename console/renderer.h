@@ -103,6 +103,9 @@ class Renderer {
   };
   std::array<LineMemo, kLines> memo_{};
   bool valid_ = false;
+  // Set by EraseLineIfCheaper when it erased the line and took the screen's
+  // cells as shown: every column it returns is to be sent as it stands.
+  bool send_all_ = false;
   uint64_t wipes_seen_ = 0;  // the screen's Wipes() at the last frame
   bool wide_ = false;
   int top_ = 0, left_ = 0;
