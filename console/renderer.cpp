@@ -122,21 +122,27 @@ uint64_t LooksDifferentColumns(const Cell* row, const Cell* shown) {
 #endif
   uint64_t columns = 0;
 #ifdef FLIPSIDE_SSE2
-  // Two cells a step. SSE2 has no 64-bit compare: a cell's word is equal
-  // when both its 32-bit halves are.
-  static_assert(kCols % 2 == 0);
+  // Two cells a vector, four a step. SSE2 has no 64-bit compare: a cell's
+  // word is equal when both its 32-bit halves are, which packing the two
+  // vectors' halves into one 32-bit lane a cell tells at once.
+  static_assert(kCols % 4 == 0);
   const __m128i not_attr = _mm_set1_epi64x(static_cast<long long>(~kAttrBits));
   const __m128i blank = _mm_set1_epi64x(static_cast<long long>(kBlankBits));
   const __m128i fg = _mm_set1_epi64x(static_cast<long long>(kFgBits));
-  auto both_halves = [](__m128i m) { return _mm_and_si128(m, _mm_shuffle_epi32(m, _MM_SHUFFLE(2, 3, 0, 1))); };
-  for (int col = 0; col < kCols; col += 2) {
-    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + col));
-    const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(shown + col));
-    const __m128i is_blank = both_halves(_mm_cmpeq_epi32(_mm_and_si128(x, not_attr), blank));
-    // A blank's foreground is not seen: its bits are left out of the compare.
-    const __m128i seen = _mm_andnot_si128(_mm_and_si128(is_blank, fg), _mm_xor_si128(x, y));
-    const __m128i same = both_halves(_mm_cmpeq_epi32(seen, _mm_setzero_si128()));
-    columns |= uint64_t(~_mm_movemask_pd(_mm_castsi128_pd(same)) & 3) << col;
+  const __m128i zero = _mm_setzero_si128(), ones = _mm_cmpeq_epi32(zero, zero);
+  for (int col = 0; col < kCols; col += 4) {
+    __m128i same_halves[2];
+    for (int k = 0; k < 2; ++k) {
+      const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + col + 2 * k));
+      const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(shown + col + 2 * k));
+      const __m128i blank_halves = _mm_cmpeq_epi32(_mm_and_si128(x, not_attr), blank);
+      const __m128i is_blank = _mm_and_si128(blank_halves, _mm_shuffle_epi32(blank_halves, _MM_SHUFFLE(2, 3, 0, 1)));
+      // A blank's foreground is not seen: its bits are left out of the compare.
+      const __m128i seen = _mm_andnot_si128(_mm_and_si128(is_blank, fg), _mm_xor_si128(x, y));
+      same_halves[k] = _mm_cmpeq_epi32(seen, zero);
+    }
+    const __m128i same = _mm_cmpeq_epi32(_mm_packs_epi32(same_halves[0], same_halves[1]), ones);
+    columns |= uint64_t(~_mm_movemask_ps(_mm_castsi128_ps(same)) & 15) << col;
   }
 #else
   for (int col = 0; col < kCols; ++col) {
