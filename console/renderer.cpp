@@ -744,6 +744,23 @@ void Renderer::PlaceCursor(const Screen& screen, Sink& out) {
   }
 }
 
+// Mostly the cell right after the last one sent, in its colours: the calls
+// (and their set-up) are made only when there is something to send.
+inline __attribute__((always_inline)) void Renderer::Send(const Screen& screen, const Cell* row, int line, int col,
+                                                           int width, Sink& out) {
+  const Cell& cell = row[col];
+  if (col != cur_col_ || line != cur_line_) MoveTo(screen, line, col, out);
+  if (cell.attr != (fg_ | bg_ << 4) && !(Blank(cell) && fg_ >= 0 && cell.attr >> 4 == bg_)) SetColour(cell, out);
+  if (cell.ch < 0x80 && !cell.cont)
+    out.Put(static_cast<char>(cell.ch));
+  else
+    PutGlyph(cell, out);
+  cur_col_ = col + width;
+  // After the grid's last column the terminal may hold the cursor in a
+  // pending wrap; the next row starts with an absolute move anyway.
+  if (cur_col_ >= kCols) cur_line_ = cur_col_ = -1;
+}
+
 void Renderer::Frame(const Screen& screen, std::string& out_string) {
   const size_t start = out_string.size();
   Sink out(out_string);
@@ -774,24 +791,6 @@ void Renderer::Frame(const Screen& screen, std::string& out_string) {
     out.Room(Sink::kRowBytes);
     const Cell* row = &screen.At(line, 0);
     uint64_t columns = screen.DirtyColumns(line);
-    // Sends the cell at `col` (`width` columns of it), moving there first
-    // unless the last cell sent ends there. Mostly the cell right after the
-    // last one sent, in its colours: the calls (and their set-up) are made
-    // only when there is something to send.
-    auto send = [&](int col, int width) {
-      const Cell& cell = row[col];
-      if (col != cur_col_ || line != cur_line_) MoveTo(screen, line, col, out);
-      if (cell.attr != (fg_ | bg_ << 4) && !(Blank(cell) && fg_ >= 0 && cell.attr >> 4 == bg_))
-        SetColour(cell, out);
-      if (cell.ch < 0x80 && !cell.cont)
-        out.Put(static_cast<char>(cell.ch));
-      else
-        PutGlyph(cell, out);
-      cur_col_ = col + width;
-      // After the grid's last column the terminal may hold the cursor in a
-      // pending wrap; the next row starts with an absolute move anyway.
-      if (cur_col_ >= kCols) cur_line_ = cur_col_ = -1;
-    };
     if (wiped) {
       send_all_ = false;
       columns = EraseLineIfCheaper(screen, line, shown_backgrounds, out);
@@ -803,7 +802,7 @@ void Renderer::Frame(const Screen& screen, std::string& out_string) {
           const int width = row[col].wide && col + 1 < kCols ? 2 : 1;
           columns &= columns - 1;
           if (width == 2) columns &= ~(uint64_t{1} << (col + 1));
-          send(col, width);
+          Send(screen, row, line, col, width, out);
         }
         continue;
       }
@@ -829,7 +828,7 @@ void Renderer::Frame(const Screen& screen, std::string& out_string) {
         shown[col] = cell;
         continue;
       }
-      send(col, width);
+      Send(screen, row, line, col, width, out);
       shown[col] = cell;
       if (width == 2) shown[col + 1] = row[col + 1];
     }

@@ -65,6 +65,9 @@ class Renderer {
   static void PutRelative(int n, char final, Sink& out);
   void SetColour(const Cell& cell, Sink& out);
   void PutGlyph(const Cell& cell, Sink& out) const;
+  // Sends the cell at `col` of `line` (`width` columns of it), moving there
+  // first unless the last cell sent ends there.
+  void Send(const Screen& screen, const Cell* row, int line, int col, int width, Sink& out);
   // Erases the whole line to one background with a single ECH when that costs
   // fewer bytes than sending its changed blanks one by one. Only worth
   // looking for after "cls" or a "color XY", which change every cell.
