@@ -39,8 +39,8 @@ static_assert(std::endian::native == std::endian::little, "a cell's glyph in the
 
 uint64_t Screen::AttrWord() const { return std::bit_cast<uint64_t>(Cell{0, attr_, false, false}); }
 
-Cell Screen::Celled(char32_t ch, bool wide) const {
-  return std::bit_cast<Cell>(AttrWord() | std::bit_cast<uint64_t>(Cell{ch, 0, wide, false}));
+Cell Screen::CellOf(char32_t ch, bool wide, bool cont) const {
+  return std::bit_cast<Cell>(AttrWord() | std::bit_cast<uint64_t>(Cell{ch, 0, wide, cont}));
 }
 
 void Screen::PutCell(char32_t ch, bool wide) {
@@ -60,8 +60,8 @@ void Screen::PutCell(char32_t ch, bool wide) {
   if (wide && cells_[line_][col_ + 1].wide) BlankPartner(line_, col_ + 1);
   dirty_[line_] |= uint64_t{wide ? 3u : 1u} << col_;
   Cell* c = &cells_[line_][col_];
-  c[0] = Celled(ch, wide);
-  if (wide) c[1] = std::bit_cast<Cell>(AttrWord() | std::bit_cast<uint64_t>(Cell{U' ', 0, false, true}));
+  c[0] = CellOf(ch, wide, false);
+  if (wide) c[1] = CellOf(U' ', false, true);
   col_ += wide ? 2 : 1;
   if (col_ >= kCols) {
     col_ = 0;

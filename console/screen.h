@@ -87,9 +87,10 @@ class Screen {
  private:
   static constexpr uint64_t kAllColumns = ~uint64_t{0} >> (64 - kCols);
   void PutCell(char32_t ch, bool wide);
-  // A cell in the current attribute as one word, stored at once.
+  // A cell in the current attribute, made as one word so that it is
+  // stored at once.
   uint64_t AttrWord() const;
-  Cell Celled(char32_t ch, bool wide) const;
+  Cell CellOf(char32_t ch, bool wide, bool cont) const;
   void BlankPartner(int line, int col);
 
   std::array<std::array<Cell, kCols>, kLines> cells_{};
