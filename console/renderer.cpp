@@ -585,9 +585,12 @@ void Renderer::MoveTo(const Screen& screen, int line, int col, Sink& out) {
   cur_col_ = col;
 }
 
-uint64_t Renderer::EraseLineIfCheaper(const Screen& screen, int line, uint16_t shown_backgrounds, Sink& out) {
+uint64_t Renderer::EraseLineIfCheaper(const Screen& screen, int line, uint16_t shown_backgrounds, Sink& out,
+                                      bool& send_all) {
+  send_all = false;
   auto& shown = shown_[line];
   const Cell* row = &screen.At(line, 0);
+  LineMemo& memo = memo_[line];
   // Most lines of a recoloured or cleared screen are one blank from end to
   // end, and so was the line shown before: they are told apart at once.
   // (The screen knows its blank lines; one it does not know as blank goes
@@ -598,8 +601,7 @@ uint64_t Renderer::EraseLineIfCheaper(const Screen& screen, int line, uint16_t s
     if (bg != shown[0].attr >> 4) EraseLine(screen, line, bg, out);
     // Either way the line now looks like the screen's, blank for blank.
     std::memcpy(shown.data(), row, sizeof shown);
-    memo_[line].blanks = kAllColumns;
-    memo_[line].glyphs_version = screen.GlyphsVersion(line);
+    memo.Remember(kAllColumns, screen.GlyphsVersion(line));
     return 0;
   }
   // A line all in one background that the line shown has nowhere (a flash
@@ -607,15 +609,11 @@ uint64_t Renderer::EraseLineIfCheaper(const Screen& screen, int line, uint16_t s
   // cell was right already, its attribute being new. Only its blanks need
   // counting, and a recolour (the second flash of a blast) leaves them as
   // they were.
-  LineMemo& memo = memo_[line];
   Tally tally;
   uint64_t looks_different = 0;  // zero: not worked out
   const uint16_t backgrounds = screen.Backgrounds(line);
   if (std::has_single_bit(backgrounds) && (backgrounds & shown_backgrounds) == 0) {
-    if (memo.glyphs_version != screen.GlyphsVersion(line)) {
-      memo.blanks = BlankColumns(row);
-      memo.glyphs_version = screen.GlyphsVersion(line);
-    }
+    if (memo.glyphs_version != screen.GlyphsVersion(line)) memo.Remember(BlankColumns(row), screen.GlyphsVersion(line));
     tally.blanks = tally.changed = std::popcount(memo.blanks);
     const auto bg = static_cast<uint8_t>(std::countr_zero(backgrounds) << 4);
     if (tally.blanks > 0) tally.bg_or = tally.bg_and = Bits(Cell{U' ', bg, false, false});
@@ -623,8 +621,7 @@ uint64_t Renderer::EraseLineIfCheaper(const Screen& screen, int line, uint16_t s
   } else {
     // A line of one glyph repeated (the ground line) has no blank to erase.
     if (!Blank(row[0]) && Uniform(row)) {
-      memo.blanks = 0;
-      memo.glyphs_version = screen.GlyphsVersion(line);
+      memo.Remember(0, screen.GlyphsVersion(line));
       return DiffColumns(row, shown.data());
     }
     // Nor has a line with a dozen cells or fewer that look different: the
@@ -648,8 +645,7 @@ uint64_t Renderer::EraseLineIfCheaper(const Screen& screen, int line, uint16_t s
       }
     }
     tally = TallyLine(row, shown.data());
-    memo.blanks = tally.blank_columns;
-    memo.glyphs_version = screen.GlyphsVersion(line);
+    memo.Remember(tally.blank_columns, screen.GlyphsVersion(line));
   }
   int changed = tally.changed, kept = tally.kept;
   const int blanks = tally.blanks;
@@ -683,17 +679,17 @@ uint64_t Renderer::EraseLineIfCheaper(const Screen& screen, int line, uint16_t s
     return looks_different;
   }
   EraseLine(screen, line, bg, out);
-  // The erased cells. The blanks of that background look the same and are
-  // taken as they are, so that only the other cells differ as words.
-  const Cell erased{U' ', static_cast<uint8_t>(bg << 4 | fg_), false, false};
-  uint64_t differ = 0;
   if (one_background) {
     // Every blank has the erased background: every other cell is sent, and
     // then the line shows the screen's.
     std::memcpy(shown.data(), row, sizeof shown);
-    send_all_ = true;
+    send_all = true;
     return ~blank_columns & kAllColumns;
   }
+  // The erased cells. The blanks of that background look the same and are
+  // taken as they are, so that only the other cells differ as words.
+  const Cell erased{U' ', static_cast<uint8_t>(bg << 4 | fg_), false, false};
+  uint64_t differ = 0;
   const uint64_t erased_look = Bits(erased) & ~kFgBits;
   for (int col = 0; col < kCols; ++col) {
     const uint64_t c = Bits(row[col]);
@@ -792,9 +788,9 @@ void Renderer::Frame(const Screen& screen, std::string& out_string) {
     const Cell* row = &screen.At(line, 0);
     uint64_t columns = screen.DirtyColumns(line);
     if (wiped) {
-      send_all_ = false;
-      columns = EraseLineIfCheaper(screen, line, shown_backgrounds, out);
-      if (send_all_) {
+      bool send_all;
+      columns = EraseLineIfCheaper(screen, line, shown_backgrounds, out, send_all);
+      if (send_all) {
         // Erased: each of these cells is sent, a two-column glyph's right
         // half with its left.
         while (columns != 0) {

@@ -72,8 +72,11 @@ class Renderer {
   // fewer bytes than sending its changed blanks one by one. Only worth
   // looking for after "cls" or a "color XY", which change every cell.
   // `shown_backgrounds`: the backgrounds the line may show, one bit each.
-  // Returns the columns whose cells still differ from what is shown.
-  uint64_t EraseLineIfCheaper(const Screen& screen, int line, uint16_t shown_backgrounds, Sink& out);
+  // Returns the columns whose cells still differ from what is shown;
+  // `send_all` tells that the line was erased and the screen's cells taken
+  // as shown, so that every column returned is to be sent as it stands.
+  uint64_t EraseLineIfCheaper(const Screen& screen, int line, uint16_t shown_backgrounds, Sink& out,
+                              bool& send_all);
   // Moves to the start of `line` and erases it to background `bg` (ECH).
   void EraseLine(const Screen& screen, int line, int bg, Sink& out);
   void Clear(const Screen& screen, Sink& out);
@@ -103,12 +106,13 @@ class Renderer {
     // second flash of a blast needs no second count.
     uint64_t blanks = 0;
     uint64_t glyphs_version = ~uint64_t{0};
+    void Remember(uint64_t blank_columns, uint64_t version) {
+      blanks = blank_columns;
+      glyphs_version = version;
+    }
   };
   std::array<LineMemo, kLines> memo_{};
   bool valid_ = false;
-  // Set by EraseLineIfCheaper when it erased the line and took the screen's
-  // cells as shown: every column it returns is to be sent as it stands.
-  bool send_all_ = false;
   uint64_t wipes_seen_ = 0;  // the screen's Wipes() at the last frame
   bool wide_ = false;
   int top_ = 0, left_ = 0;
