@@ -40,7 +40,18 @@ constexpr int kFrameCap = 60000;
 class KeepingBackend : public con::HeadlessBackend {
  public:
   con::Renderer renderer;
-  std::string out;  // every byte sent, hashed once the run is over
+  // The bytes of the frame being played, taken into the run's hash once it
+  // is over: like the terminal's own buffer, reused frame after frame and
+  // so in the caches, where bytes kept for the whole run would be written
+  // to memory not touched for a long time.
+  std::string out;
+  uint64_t hash = 0xcbf29ce484222325u;  // FNV-1a (64 bits) of every byte sent
+  uint64_t bytes = 0;
+  void TakeFrame() {
+    for (unsigned char b : out) hash = (hash ^ b) * 0x100000001b3u;
+    bytes += out.size();
+    out.clear();
+  }
 
   void Present(const con::Screen& screen) override { renderer.Frame(screen, out); }
   void SetCursorVisible(bool on) override { renderer.SetCursorVisible(on); }
@@ -105,15 +116,10 @@ int picked_n = -1;
 // run's set-up), which then times it hot, as the table has every frame.
 Frames Play(uint32_t seed, const Frames* known, int frame_cap = kFrameCap, bool warm_first = false) {
   KeepingBackend backend;
-  if (frame_cap > 1) {
-    // The bytes of a whole run are kept here, where the game's backend
-    // reuses one buffer a frame: the pages are touched once before the
-    // run, or a frame that first writes a page would be timed with the
-    // page fault.
-    backend.out.resize(4 << 20);
-    backend.out.clear();
-    backend.ReserveSleepLog(1 << 17);
-  }
+  // Room for any frame's bytes, and for the run's sleeps: a frame that
+  // grows them would be timed with the allocation.
+  backend.out.reserve(1 << 16);
+  if (frame_cap > 1) backend.ReserveSleepLog(1 << 17);
   backend.TypeLine("Elk Rope at Sun");  // the immortal mode
   backend.EndInputWhenExhausted(true);  // the talent offers are declined
   con::Console console(backend);
@@ -134,7 +140,7 @@ Frames Play(uint32_t seed, const Frames* known, int frame_cap = kFrameCap, bool 
     bool first = true;
     do {
       const uint64_t wipes = console.screen().Wipes();
-      const size_t sent = backend.out.size();
+      backend.TakeFrame();  // what came between frames (a wave's banner)
       const auto t0 = std::chrono::steady_clock::now();
       if (known && seed == picked_seed && n == picked_n)
         FrameOf_picked(g);
@@ -155,7 +161,8 @@ Frames Play(uint32_t seed, const Frames* known, int frame_cap = kFrameCap, bool 
       first = false;
       f.kind.push_back(kind);
       f.t.push_back(g.T);
-      f.sent.push_back(static_cast<int64_t>(backend.out.size() - sent));
+      f.sent.push_back(static_cast<int64_t>(backend.out.size()));
+      backend.TakeFrame();
       f.ns.push_back(std::chrono::duration_cast<std::chrono::nanoseconds>(t1 - t0).count());
       ++n;
     } while (g.WaveGoesOn() && n < frame_cap);
@@ -164,9 +171,9 @@ Frames Play(uint32_t seed, const Frames* known, int frame_cap = kFrameCap, bool 
     if (outcome == 0) g.Restart();
     if (outcome == 2) break;
   }
-  f.hash = 0xcbf29ce484222325u;
-  for (unsigned char b : backend.out) f.hash = (f.hash ^ b) * 0x100000001b3u;
-  f.bytes = backend.out.size();
+  backend.TakeFrame();
+  f.hash = backend.hash;
+  f.bytes = backend.bytes;
   return f;
 }
 

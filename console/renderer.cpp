@@ -495,6 +495,16 @@ void Renderer::PutRelative(int n, char final, Sink& out) {
   out.Put(final);
 }
 
+// One or two unchanged ASCII cells that look right in the current colours
+// cost fewer bytes to send again than a move over them.
+bool Renderer::Resendable(const Screen& screen, int line, int from, int to) const {
+  for (int c = from; c < to; ++c) {
+    const Cell& s = screen.At(line, c);
+    if (s.wide || s.cont || s.ch >= 0x80 || (s.attr >> 4) != bg_ || !(Blank(s) || (s.attr & 15) == fg_)) return false;
+  }
+  return true;
+}
+
 void Renderer::MoveTo(const Screen& screen, int line, int col, Sink& out) {
   if (cur_line_ == line && cur_col_ == col) return;
   // Straight down a line (one line's erase after another's): IND, two
@@ -504,13 +514,27 @@ void Renderer::MoveTo(const Screen& screen, int line, int col, Sink& out) {
     cur_line_ = line;
     return;
   }
-  // The cheapest of: an absolute move; a vertical move (IND for one line
-  // down, which cannot scroll since the target row exists) followed by a
-  // horizontal one (backspaces, a carriage return and a move right, CSI C or
-  // D, or one or two unchanged ASCII cells sent again on the same line).
+  // Right along the same line (over a gap between glyphs, the commonest
+  // move): CSI C, or one or two cells sent again, as the weighing below
+  // would choose. An absolute move costs at least six bytes, CSI C at most
+  // five, and a carriage return and a move right never less than CSI C.
+  if (line == cur_line_ && col > cur_col_ && cur_col_ >= 0) {
+    const int gap = col - cur_col_;
+    if (gap <= 2 && Resendable(screen, line, cur_col_, col)) {
+      for (int c = cur_col_; c < col; ++c) out.Put(static_cast<char>(screen.At(line, c).ch));
+    } else {
+      PutRelative(gap, 'C', out);
+    }
+    cur_col_ = col;
+    return;
+  }
+  // Otherwise the cheapest of: an absolute move; a vertical move (IND for
+  // one line down, which cannot scroll since the target row exists)
+  // followed by a horizontal one (backspaces, a carriage return and a move
+  // right, CSI C or D).
   const int abs_cost = 4 + Digits(top_ + line + 1) + Digits(left_ + col + 1);
   enum class V { None, Ind, Csi } v = V::None;
-  enum class H { None, Backspace, Resend, Right, Left, Return } h = H::None;
+  enum class H { None, Backspace, Right, Left, Return } h = H::None;
   int cost = abs_cost + 1;
   if (cur_line_ >= 0 && cur_col_ >= 0) {
     int v_cost = 0;
@@ -530,18 +554,6 @@ void Renderer::MoveTo(const Screen& screen, int line, int col, Sink& out) {
       const int gap = col - cur_col_;
       h = H::Right;
       h_cost = RelativeCost(gap);
-      // One or two unchanged ASCII cells that look right in the current
-      // colours cost fewer bytes to send again than a move over them.
-      bool resend = line == cur_line_ && gap <= 2;
-      for (int c = cur_col_; resend && c < col; ++c) {
-        const Cell& s = screen.At(line, c);
-        resend = !s.wide && !s.cont && s.ch < 0x80 && (s.attr >> 4) == bg_ &&
-                 (Blank(s) || (s.attr & 15) == fg_);
-      }
-      if (resend) {
-        h = H::Resend;
-        h_cost = gap;
-      }
     }
     const int to_col = left_ + col;  // columns right of the terminal's first
     const int return_cost = 1 + (to_col > 0 ? RelativeCost(to_col) : 0);
@@ -565,9 +577,6 @@ void Renderer::MoveTo(const Screen& screen, int line, int col, Sink& out) {
         break;
       case H::Backspace:
         for (int c = col; c < cur_col_; ++c) out.Put('\b');
-        break;
-      case H::Resend:
-        for (int c = cur_col_; c < col; ++c) out.Put(static_cast<char>(screen.At(line, c).ch));
         break;
       case H::Right:
         PutRelative(col - cur_col_, 'C', out);
@@ -757,6 +766,28 @@ inline __attribute__((always_inline)) void Renderer::Send(const Screen& screen, 
   if (cur_col_ >= kCols) cur_line_ = cur_col_ = -1;
 }
 
+void Renderer::SendRuns(const Screen& screen, const Cell* row, int line, uint64_t columns, Sink& out) {
+  while (columns != 0) {
+    int col = std::countr_zero(columns);
+    const int end = col + std::countr_one(columns >> col);
+    MoveTo(screen, line, col, out);
+    while (col < end) {
+      const Cell& cell = row[col];
+      if (cell.attr != (fg_ | bg_ << 4) && !(Blank(cell) && fg_ >= 0 && cell.attr >> 4 == bg_)) SetColour(cell, out);
+      if (cell.ch < 0x80 && !cell.cont)
+        out.Put(static_cast<char>(cell.ch));
+      else
+        PutGlyph(cell, out);
+      col += cell.wide && col + 1 < kCols ? 2 : 1;
+    }
+    columns &= ~uint64_t{0} << col;
+    cur_col_ = col;
+    // After the grid's last column the terminal may hold the cursor in a
+    // pending wrap; the next row starts with an absolute move anyway.
+    if (col >= kCols) cur_line_ = cur_col_ = -1;
+  }
+}
+
 void Renderer::Frame(const Screen& screen, std::string& out_string) {
   const size_t start = out_string.size();
   Sink out(out_string);
@@ -791,15 +822,7 @@ void Renderer::Frame(const Screen& screen, std::string& out_string) {
       bool send_all;
       columns = EraseLineIfCheaper(screen, line, shown_backgrounds, out, send_all);
       if (send_all) {
-        // Erased: each of these cells is sent, a two-column glyph's right
-        // half with its left.
-        while (columns != 0) {
-          const int col = std::countr_zero(columns);
-          const int width = row[col].wide && col + 1 < kCols ? 2 : 1;
-          columns &= columns - 1;
-          if (width == 2) columns &= ~(uint64_t{1} << (col + 1));
-          Send(screen, row, line, col, width, out);
-        }
+        SendRuns(screen, row, line, columns, out);
         continue;
       }
     } else if (!dirty_only) {

@@ -62,12 +62,17 @@ class Renderer {
  private:
   struct Sink;
   void MoveTo(const Screen& screen, int line, int col, Sink& out);
+  bool Resendable(const Screen& screen, int line, int from, int to) const;
   static void PutRelative(int n, char final, Sink& out);
   void SetColour(const Cell& cell, Sink& out);
   void PutGlyph(const Cell& cell, Sink& out) const;
   // Sends the cell at `col` of `line` (`width` columns of it), moving there
   // first unless the last cell sent ends there.
   void Send(const Screen& screen, const Cell* row, int line, int col, int width, Sink& out);
+  // Sends every cell of `columns` on an erased line, a run of neighbouring
+  // cells at a time: inside a run the cursor is already where each next
+  // cell goes. A two-column glyph's right half goes with its left.
+  void SendRuns(const Screen& screen, const Cell* row, int line, uint64_t columns, Sink& out);
   // Erases the whole line to one background with a single ECH when that costs
   // fewer bytes than sending its changed blanks one by one. Only worth
   // looking for after "cls" or a "color XY", which change every cell.
