@@ -429,6 +429,23 @@ TEST(RendererVterm, AnEraseWeighsTheGlyphsRightAlready) {
   }
 }
 
+// Along a line the cursor goes over one or two blanks in the current colours
+// by sending them again, over a longer gap, or over a glyph, by CSI C.
+TEST(RendererVterm, MovesAlongALineTakeTheFewestBytes) {
+  Shown t;
+  t.s.MoveTo(5, 21);
+  t.s.Write("血");
+  t.Present();
+  t.s.MoveTo(5, 10);
+  t.s.Write("a b");
+  t.s.MoveTo(5, 20);
+  t.s.Write("c");
+  t.s.MoveTo(5, 23);
+  t.s.Write("d  e");
+  EXPECT_EQ(t.Present(), "");
+  EXPECT_NE(t.bytes.find("a b\x1b[7Cc\x1b[2Cd  e"), std::string::npos) << t.bytes;
+}
+
 // A full redraw clears in the background most blanks have and sends only
 // the cells that differ from such a blank.
 TEST(RendererVterm, FullRedrawClearsInTheMainBackground) {
