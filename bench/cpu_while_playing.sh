@@ -4,9 +4,12 @@
 # this one vary by half from minute to minute): the game in the immortal
 # mode, seed 7, 80x40; frame_loop_floor with one wait and one write per
 # frame. CPU comes from /proc/PID/schedstat (nanoseconds on the CPU).
-# Usage: cpu_while_playing.sh GAME FLOOR [seconds] [runs]
+# A second game build, if given, plays the same run at the same time: two
+# builds compared side by side, run by run, where runs apart differ more
+# than the builds do.
+# Usage: cpu_while_playing.sh GAME FLOOR [seconds] [runs] [OTHER_GAME]
 set -eu
-GAME=$1 FLOOR=$2 SECS=${3:-30} RUNS=${4:-3}
+GAME=$1 FLOOR=$2 SECS=${3:-30} RUNS=${4:-3} OTHER=${5:-}
 for cmd in tmux python3; do
   command -v $cmd >/dev/null || { echo "cpu_while_playing: $cmd is needed" >&2; exit 1; }
 done
@@ -18,16 +21,22 @@ echo 'immortal = "hold on 1"' >"$codes"
 for run in $(seq "$RUNS"); do
   S=flipside-cpu-$$-$run
   tmux -L "$S" new-session -d -x 80 -y 40 "exec $GAME --seed 7 --narrow --codes $codes"
-  tmux -L "$S" new-window -d "exec $FLOOR"
+  tmux -L "$S" new-window -d -t :1 "exec $FLOOR"
+  [ -z "$OTHER" ] || tmux -L "$S" new-window -d -t :2 "exec $OTHER --seed 7 --narrow --codes $codes"
   sleep 1.5
   tmux -L "$S" send-keys -t :0 "hold on 1" Enter
+  [ -z "$OTHER" ] || tmux -L "$S" send-keys -t :2 "hold on 1" Enter
   sleep 3
   game=$(tmux -L "$S" list-panes -t :0 -F '#{pane_pid}')
   floor=$(tmux -L "$S" list-panes -t :1 -F '#{pane_pid}')
-  g0=$(oncpu "$game") f0=$(oncpu "$floor") t0=$(date +%s.%N)
+  other=$floor
+  [ -z "$OTHER" ] || other=$(tmux -L "$S" list-panes -t :2 -F '#{pane_pid}')
+  g0=$(oncpu "$game") f0=$(oncpu "$floor") o0=$(oncpu "$other") t0=$(date +%s.%N)
   sleep "$SECS"
-  g1=$(oncpu "$game") f1=$(oncpu "$floor") t1=$(date +%s.%N)
+  g1=$(oncpu "$game") f1=$(oncpu "$floor") o1=$(oncpu "$other") t1=$(date +%s.%N)
   tmux -L "$S" kill-server
-  python3 -c "d = $t1 - $t0; g = ($g1 - $g0) / 1e7 / d; f = ($f1 - $f0) / 1e7 / d
-print(f'run $run: game {g:.3f} % of a core, floor {f:.3f} %, game - floor {g - f:+.3f} %')"
+  python3 -c "d = $t1 - $t0; g = ($g1 - $g0) / 1e7 / d; f = ($f1 - $f0) / 1e7 / d; o = ($o1 - $o0) / 1e7 / d
+line = f'run $run: game {g:.3f} % of a core, floor {f:.3f} %, game - floor {g - f:+.3f} %'
+if '$OTHER': line += f', other game - floor {o - f:+.3f} %'
+print(line)"
 done
