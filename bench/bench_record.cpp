@@ -1,5 +1,6 @@
 // Kept runs: the bytes a recorded run takes, the time --verify needs for a
-// whole winning run, and what recording adds to a frame (rules + present).
+// whole winning run, what recording adds to a frame (rules + present) and
+// the screen check it keeps every 32nd frame.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -71,6 +72,15 @@ void BM_FrameWithoutRecorder(benchmark::State& state) { FrameCost(state, false);
 void BM_FrameWithRecorder(benchmark::State& state) { FrameCost(state, true); }
 BENCHMARK(BM_FrameWithoutRecorder);
 BENCHMARK(BM_FrameWithRecorder);
+
+// The check a recorded run keeps every 32nd frame: a hash of the whole
+// grid, here of a field as play leaves it.
+void BM_ScreenHash(benchmark::State& state) {
+  Play play(false);
+  for (int i = 0; i < 200; ++i) play.Frame();
+  for (auto _ : state) benchmark::DoNotOptimize(con::ScreenHash(play.console->screen()));
+}
+BENCHMARK(BM_ScreenHash);
 
 // Bytes per run, keys held and released at random as in the tests. The
 // normal and fragile runs are quit after about a whole run's frames.

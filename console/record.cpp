@@ -280,11 +280,25 @@ RunFile ReadRun(std::string_view bytes) {
 }
 
 uint32_t ScreenHash(const Screen& s) {
+  // FNV-1a over each cell's two words, four bytes each, low byte first:
+  // every byte one xor and one multiply, each waiting for the last. A zero
+  // byte only multiplies, so the zero upper bytes of most words (an ASCII
+  // glyph, an attribute without halves, a glyph of the first 65536) are
+  // taken at once, by the prime's power: the same hash, in a quarter of
+  // the multiplies for a screen that is mostly blank.
+  constexpr uint32_t kPrime = 16777619u, kPrime3 = kPrime * kPrime * kPrime, kPrime4 = kPrime3 * kPrime;
   uint32_t h = 2166136261u;
   auto mix = [&h](uint32_t v) {
-    for (int k = 0; k < 4; ++k) {
-      h ^= v >> (8 * k) & 0xFF;
-      h *= 16777619u;
+    if (v < 0x100) {
+      h = (h ^ v) * kPrime4;
+    } else if (v < 0x10000) {
+      h = (h ^ (v & 0xFF)) * kPrime;
+      h = (h ^ (v >> 8)) * kPrime3;
+    } else {
+      for (int k = 0; k < 4; ++k) {
+        h ^= v >> (8 * k) & 0xFF;
+        h *= kPrime;
+      }
     }
   };
   for (int l = 0; l < kLines; ++l)
