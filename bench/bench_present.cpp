@@ -201,4 +201,30 @@ void BM_PresentOnly(benchmark::State& state) {
 }
 BENCHMARK(BM_PresentOnly);
 
+// The presents of a blast over a field of that wave: recoloured to one
+// flash, to another and back, each shown in full (every line erased, every
+// glyph sent again). The time is for all three.
+void BM_BlastPresents(benchmark::State& state) {
+  std::vector<con::Screen> screens;
+  {
+    Run run;
+    run.backend.snapshots = &screens;
+    run.Frames(kFrames);
+  }
+  con::Screen field = screens[screens.size() / 2];
+  con::Renderer renderer;
+  std::string out;
+  renderer.Frame(field, out);
+  for (auto _ : state) {
+    for (uint8_t attr : {0x1F, 0x6F, 0x0F}) {
+      field.Recolor(attr);
+      out.clear();
+      renderer.Frame(field, out);
+      benchmark::DoNotOptimize(out.data());
+    }
+  }
+  state.counters["bytes"] = static_cast<double>(out.size());
+}
+BENCHMARK(BM_BlastPresents);
+
 }  // namespace
