@@ -176,6 +176,11 @@ uint64_t BlankColumns(const Cell* row) {
   return columns;
 }
 
+// A cell stored as its word in one 8-byte store: a Cell made from a word is
+// stored field by field, and a later read of the whole cell waits until
+// those stores are done.
+void Store(Cell* cell, uint64_t word) { std::memcpy(static_cast<void*>(cell), &word, sizeof word); }
+
 // The shown line takes the screen's cells, except in the `columns` still to
 // be sent, which keep what the terminal shows there.
 void TakeAllBut(uint64_t columns, const Cell* row, Cell* shown) {
@@ -184,7 +189,7 @@ void TakeAllBut(uint64_t columns, const Cell* row, Cell* shown) {
   for (uint64_t c = columns; c != 0; c &= c - 1) keep[n++] = Bits(shown[std::countr_zero(c)]);
   std::memcpy(shown, row, kCols * sizeof(Cell));
   n = 0;
-  for (uint64_t c = columns; c != 0; c &= c - 1) shown[std::countr_zero(c)] = std::bit_cast<Cell>(keep[n++]);
+  for (uint64_t c = columns; c != 0; c &= c - 1) Store(&shown[std::countr_zero(c)], keep[n++]);
 }
 
 // What an erase of a line would save and cost: the blanks that must change
@@ -730,8 +735,9 @@ void Renderer::Clear(const Screen& screen, Sink& out) {
   out.Put("\x1b[0;");
   out.Int(BgCode(bg));
   out.Put("m\x1b[2J");
-  const Cell blank{U' ', static_cast<uint8_t>(bg << 4 | 7), false, false};
-  for (auto& row : shown_) row.fill(blank);
+  const uint64_t blank = Bits(Cell{U' ', static_cast<uint8_t>(bg << 4 | 7), false, false});
+  for (auto& row : shown_)
+    for (Cell& cell : row) Store(&cell, blank);
   fg_ = -1;  // the terminal's default, which no cell asks for
   bg_ = bg;
   cur_line_ = cur_col_ = -1;

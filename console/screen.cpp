@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <bit>
+#include <cstring>
 
 namespace con {
 
@@ -39,9 +40,17 @@ static_assert(std::endian::native == std::endian::little, "a cell's glyph in the
 
 uint64_t Screen::AttrWord() const { return std::bit_cast<uint64_t>(Cell{0, attr_, false, false}); }
 
-Cell Screen::CellOf(char32_t ch, bool wide, bool cont) const {
-  return std::bit_cast<Cell>(AttrWord() | std::bit_cast<uint64_t>(Cell{ch, 0, wide, cont}));
+uint64_t Screen::CellWord(char32_t ch, bool wide, bool cont) const {
+  return AttrWord() | std::bit_cast<uint64_t>(Cell{ch, 0, wide, cont});
 }
+
+namespace {
+
+// A cell stored as its word in one 8-byte store (a Cell assigned as a
+// struct is stored field by field, in two).
+void Store(Cell* cell, uint64_t word) { std::memcpy(static_cast<void*>(cell), &word, sizeof word); }
+
+}  // namespace
 
 void Screen::PutCell(char32_t ch, bool wide) {
   if (line_ >= kLines) return;  // past the last cell: dropped, never scrolled
@@ -60,8 +69,8 @@ void Screen::PutCell(char32_t ch, bool wide) {
   if (wide && cells_[line_][col_ + 1].wide) BlankPartner(line_, col_ + 1);
   dirty_[line_] |= uint64_t{wide ? 3u : 1u} << col_;
   Cell* c = &cells_[line_][col_];
-  c[0] = CellOf(ch, wide, false);
-  if (wide) c[1] = CellOf(U' ', false, true);
+  Store(c, CellWord(ch, wide, false));
+  if (wide) Store(c + 1, CellWord(U' ', false, true));
   col_ += wide ? 2 : 1;
   if (col_ >= kCols) {
     col_ = 0;
@@ -97,7 +106,7 @@ void Screen::Write(std::string_view s) {
       // Each cell one word: the byte (little-endian: the glyph's low bits)
       // over the attribute's word.
       const uint64_t attr_word = AttrWord();
-      for (size_t k = 0; k < n; ++k) cell[k] = std::bit_cast<Cell>(attr_word | static_cast<unsigned char>(s[i + k]));
+      for (size_t k = 0; k < n; ++k) Store(cell + k, attr_word | static_cast<unsigned char>(s[i + k]));
       i += n;
       col_ = last + 1;
       if (col_ == kCols) {
@@ -126,9 +135,11 @@ void Screen::Write(std::string_view s) {
 static_assert(kCols % 4 == 0);
 
 void Screen::Cls() {
-  const Cell blank{U' ', attr_, false, false};
+  // As words: a Cell assigned as a struct is stored field by field, and
+  // read back whole for the next, which waits until those stores are done.
+  const uint64_t blank = CellWord(U' ', false, false);
   for (auto& row : cells_)
-    for (int col = 0; col < kCols; col += 4) row[col] = row[col + 1] = row[col + 2] = row[col + 3] = blank;
+    for (Cell& cell : row) Store(&cell, blank);
   line_ = 0;
   col_ = 0;
   backgrounds_.fill(background_bit_);

@@ -88,9 +88,9 @@ class Screen {
   static constexpr uint64_t kAllColumns = ~uint64_t{0} >> (64 - kCols);
   void PutCell(char32_t ch, bool wide);
   // A cell in the current attribute, made as one word so that it is
-  // stored at once.
+  // stored at once: the attribute's alone, and a whole cell's.
   uint64_t AttrWord() const;
-  Cell CellOf(char32_t ch, bool wide, bool cont) const;
+  uint64_t CellWord(char32_t ch, bool wide, bool cont) const;
   void BlankPartner(int line, int col);
 
   std::array<std::array<Cell, kCols>, kLines> cells_{};
