@@ -130,13 +130,13 @@ void Screen::Write(std::string_view s) {
   }
 }
 
-// Four cells a step: these run over every cell of the grid (2220), several
-// times in a flash frame.
-static_assert(kCols % 4 == 0);
+// These two run over every cell of the grid (2220), several times in a
+// flash frame.
 
 void Screen::Cls() {
-  // As words: a Cell assigned as a struct is stored field by field, and
-  // read back whole for the next, which waits until those stores are done.
+  // As words (the compiler stores two at a time): a Cell assigned as a
+  // struct is stored field by field, and read back whole for the next,
+  // which waits until those stores are done.
   const uint64_t blank = CellWord(U' ', false, false);
   for (auto& row : cells_)
     for (Cell& cell : row) Store(&cell, blank);
@@ -150,6 +150,9 @@ void Screen::Cls() {
 }
 
 void Screen::Recolor(uint8_t attr) {
+  // Only the attribute bytes, four cells a step: a byte store a cell is
+  // quicker here than reading and writing whole words.
+  static_assert(kCols % 4 == 0);
   for (auto& row : cells_)
     for (int col = 0; col < kCols; col += 4)
       row[col].attr = row[col + 1].attr = row[col + 2].attr = row[col + 3].attr = attr;
