@@ -176,11 +176,6 @@ uint64_t BlankColumns(const Cell* row) {
   return columns;
 }
 
-// A cell stored as its word in one 8-byte store: a Cell made from a word is
-// stored field by field, and a later read of the whole cell waits until
-// those stores are done.
-void Store(Cell* cell, uint64_t word) { std::memcpy(static_cast<void*>(cell), &word, sizeof word); }
-
 // The shown line takes the screen's cells, except in the `columns` still to
 // be sent, which keep what the terminal shows there.
 void TakeAllBut(uint64_t columns, const Cell* row, Cell* shown) {
@@ -189,7 +184,7 @@ void TakeAllBut(uint64_t columns, const Cell* row, Cell* shown) {
   for (uint64_t c = columns; c != 0; c &= c - 1) keep[n++] = Bits(shown[std::countr_zero(c)]);
   std::memcpy(shown, row, kCols * sizeof(Cell));
   n = 0;
-  for (uint64_t c = columns; c != 0; c &= c - 1) Store(&shown[std::countr_zero(c)], keep[n++]);
+  for (uint64_t c = columns; c != 0; c &= c - 1) StoreCell(&shown[std::countr_zero(c)], keep[n++]);
 }
 
 // What an erase of a line would save and cost: the blanks that must change
@@ -737,7 +732,7 @@ void Renderer::Clear(const Screen& screen, Sink& out) {
   out.Put("m\x1b[2J");
   const uint64_t blank = Bits(Cell{U' ', static_cast<uint8_t>(bg << 4 | 7), false, false});
   for (auto& row : shown_)
-    for (Cell& cell : row) Store(&cell, blank);
+    for (Cell& cell : row) StoreCell(&cell, blank);
   fg_ = -1;  // the terminal's default, which no cell asks for
   bg_ = bg;
   cur_line_ = cur_col_ = -1;
@@ -755,17 +750,23 @@ void Renderer::PlaceCursor(const Screen& screen, Sink& out) {
   }
 }
 
-// Mostly the cell right after the last one sent, in its colours: the calls
-// (and their set-up) are made only when there is something to send.
-inline __attribute__((always_inline)) void Renderer::Send(const Screen& screen, const Cell* row, int line, int col,
-                                                           int width, Sink& out) {
-  const Cell& cell = row[col];
-  if (col != cur_col_ || line != cur_line_) MoveTo(screen, line, col, out);
+// A cell's colour, if the terminal's differs, and its glyph: mostly a cell
+// in the colours of the last one sent, an ASCII byte. The calls (and their
+// set-up) are made only when there is something more to send.
+inline __attribute__((always_inline)) void Renderer::PutCell(const Cell& cell, Sink& out) {
   if (cell.attr != (fg_ | bg_ << 4) && !(Blank(cell) && fg_ >= 0 && cell.attr >> 4 == bg_)) SetColour(cell, out);
   if (cell.ch < 0x80 && !cell.cont)
     out.Put(static_cast<char>(cell.ch));
   else
     PutGlyph(cell, out);
+}
+
+// Mostly the cell right after the last one sent: the move is made only
+// when it is not.
+inline __attribute__((always_inline)) void Renderer::Send(const Screen& screen, const Cell* row, int line, int col,
+                                                           int width, Sink& out) {
+  if (col != cur_col_ || line != cur_line_) MoveTo(screen, line, col, out);
+  PutCell(row[col], out);
   cur_col_ = col + width;
   // After the grid's last column the terminal may hold the cursor in a
   // pending wrap; the next row starts with an absolute move anyway.
@@ -778,13 +779,8 @@ void Renderer::SendRuns(const Screen& screen, const Cell* row, int line, uint64_
     const int end = col + std::countr_one(columns >> col);
     MoveTo(screen, line, col, out);
     while (col < end) {
-      const Cell& cell = row[col];
-      if (cell.attr != (fg_ | bg_ << 4) && !(Blank(cell) && fg_ >= 0 && cell.attr >> 4 == bg_)) SetColour(cell, out);
-      if (cell.ch < 0x80 && !cell.cont)
-        out.Put(static_cast<char>(cell.ch));
-      else
-        PutGlyph(cell, out);
-      col += cell.wide && col + 1 < kCols ? 2 : 1;
+      PutCell(row[col], out);
+      col += row[col].wide && col + 1 < kCols ? 2 : 1;
     }
     columns &= ~uint64_t{0} << col;
     cur_col_ = col;

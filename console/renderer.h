@@ -66,6 +66,9 @@ class Renderer {
   static void PutRelative(int n, char final, Sink& out);
   void SetColour(const Cell& cell, Sink& out);
   void PutGlyph(const Cell& cell, Sink& out) const;
+  // Sends a cell where the cursor is: its colours where they differ, then
+  // its glyph.
+  void PutCell(const Cell& cell, Sink& out);
   // Sends the cell at `col` of `line` (`width` columns of it), moving there
   // first unless the last cell sent ends there.
   void Send(const Screen& screen, const Cell* row, int line, int col, int width, Sink& out);

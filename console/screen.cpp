@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <atomic>
 #include <bit>
-#include <cstring>
 
 namespace con {
 
@@ -44,14 +43,6 @@ uint64_t Screen::CellWord(char32_t ch, bool wide, bool cont) const {
   return AttrWord() | std::bit_cast<uint64_t>(Cell{ch, 0, wide, cont});
 }
 
-namespace {
-
-// A cell stored as its word in one 8-byte store (a Cell assigned as a
-// struct is stored field by field, in two).
-void Store(Cell* cell, uint64_t word) { std::memcpy(static_cast<void*>(cell), &word, sizeof word); }
-
-}  // namespace
-
 void Screen::PutCell(char32_t ch, bool wide) {
   if (line_ >= kLines) return;  // past the last cell: dropped, never scrolled
   if (wide && col_ == kCols - 1) {
@@ -69,8 +60,8 @@ void Screen::PutCell(char32_t ch, bool wide) {
   if (wide && cells_[line_][col_ + 1].wide) BlankPartner(line_, col_ + 1);
   dirty_[line_] |= uint64_t{wide ? 3u : 1u} << col_;
   Cell* c = &cells_[line_][col_];
-  Store(c, CellWord(ch, wide, false));
-  if (wide) Store(c + 1, CellWord(U' ', false, true));
+  StoreCell(c, CellWord(ch, wide, false));
+  if (wide) StoreCell(c + 1, CellWord(U' ', false, true));
   col_ += wide ? 2 : 1;
   if (col_ >= kCols) {
     col_ = 0;
@@ -106,7 +97,7 @@ void Screen::Write(std::string_view s) {
       // Each cell one word: the byte (little-endian: the glyph's low bits)
       // over the attribute's word.
       const uint64_t attr_word = AttrWord();
-      for (size_t k = 0; k < n; ++k) Store(cell + k, attr_word | static_cast<unsigned char>(s[i + k]));
+      for (size_t k = 0; k < n; ++k) StoreCell(cell + k, attr_word | static_cast<unsigned char>(s[i + k]));
       i += n;
       col_ = last + 1;
       if (col_ == kCols) {
@@ -139,7 +130,7 @@ void Screen::Cls() {
   // which waits until those stores are done.
   const uint64_t blank = CellWord(U' ', false, false);
   for (auto& row : cells_)
-    for (Cell& cell : row) Store(&cell, blank);
+    for (Cell& cell : row) StoreCell(&cell, blank);
   line_ = 0;
   col_ = 0;
   backgrounds_.fill(background_bit_);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -25,6 +26,11 @@ struct Cell {
   bool operator==(const Cell&) const = default;
 };
 static_assert(sizeof(Cell) == 8);
+
+// Stores a cell given as its word in one 8-byte store. A Cell made from a
+// word and assigned is stored field by field, and a read of the whole cell
+// soon after waits until those smaller stores are done.
+inline void StoreCell(Cell* cell, uint64_t word) { std::memcpy(static_cast<void*>(cell), &word, sizeof word); }
 
 class Screen {
  public:
