@@ -40,7 +40,13 @@ struct Play {
   explicit Play(bool record) : rec(screen_side) {
     console = std::make_unique<con::Console>(record ? static_cast<con::Backend&>(rec) : screen_side);
     g = std::make_unique<game::Game>(*console);
-    if (record) rec.Start({.version = "bench", .mode = "normal", .seed = 12345}, &sink);
+    if (record) {
+      // As the game keeps its runs: the tally after every sleep, and the
+      // closing that would end the run as quit prepared after each.
+      rec.after_sleep = [this](int ms) { tally.Observe(*g, ms); };
+      rec.progress = [this] { return tally.Summary(con::RunOutcome::Quit); };
+      rec.Start({.version = "bench", .mode = "normal", .seed = 12345}, &sink);
+    }
     console->Seed(12345);
     g->code = "hold on 3";
     g->StartValues();
@@ -58,6 +64,7 @@ struct Play {
   PresentingBackend screen_side;
   con::RecordingBackend rec;
   testing_support::MemorySink sink;
+  game::RunTally tally;
   std::unique_ptr<con::Console> console;
   std::unique_ptr<game::Game> g;
 };

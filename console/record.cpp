@@ -32,7 +32,9 @@ uint32_t Crc32(std::string_view bytes, uint32_t crc = 0) {
   return ~crc;
 }
 
-void PutVarint(std::string& out, uint64_t v) {
+// `Out`: a std::string, or the few bytes a closing block ends with.
+template <class Out>
+void PutVarint(Out& out, uint64_t v) {
   while (v >= 0x80) {
     out += static_cast<char>((v & 0x7F) | 0x80);
     v >>= 7;
@@ -42,6 +44,35 @@ void PutVarint(std::string& out, uint64_t v) {
 
 void PutU32(std::string& out, uint32_t v) {
   for (int k = 0; k < 4; ++k) out += static_cast<char>(v >> (8 * k) & 0xFF);
+}
+
+// The bytes a closing adds after the steps already encoded: the sleeps kept
+// back and the end step, at most 1 + 5 + 1 + 3 * 10 of them. Built on the
+// stack: a closing is prepared after every sleep.
+struct Tail {
+  char b[48];
+  size_t n = 0;
+  void operator+=(char c) { b[n++] = c; }
+  std::string_view View() const { return {b, n}; }
+};
+
+// The sleeps kept back (`count` of them with the answers `state`) as steps.
+template <class Out>
+void PutSleeps(Out& out, uint8_t state, uint32_t count) {
+  if (count == 1) {
+    out += static_cast<char>(RunStep::Sleep << 5 | state);
+  } else if (count > 1) {
+    out += static_cast<char>(kRunKind << 5 | state);
+    PutVarint(out, count);
+  }
+}
+
+template <class Out>
+void PutEnd(Out& out, const RunSummary& s) {
+  out += static_cast<char>(kEndKind << 5 | static_cast<uint8_t>(s.outcome));
+  PutVarint(out, static_cast<uint64_t>(s.waves));
+  PutVarint(out, static_cast<uint64_t>(s.frames));
+  PutVarint(out, static_cast<uint64_t>(s.deaths));
 }
 
 // Reads from a byte range; every read checks the end first.
@@ -318,12 +349,7 @@ RunEncoder::RunEncoder(const RunHeader& h) : header_(HeaderLine(h)) {
 }
 
 void RunEncoder::PutRun() {
-  if (run_count_ == 1) {
-    payload_ += static_cast<char>(RunStep::Sleep << 5 | run_state_);
-  } else if (run_count_ > 1) {
-    payload_ += static_cast<char>(kRunKind << 5 | run_state_);
-    PutVarint(payload_, run_count_);
-  }
+  PutSleeps(payload_, run_state_, run_count_);
   run_count_ = 0;
 }
 
@@ -342,36 +368,40 @@ void RunEncoder::Add(RunStep step) {
 
 void RunEncoder::End(const RunSummary& s) {
   PutRun();
-  payload_ += static_cast<char>(kEndKind << 5 | static_cast<uint8_t>(s.outcome));
-  PutVarint(payload_, static_cast<uint64_t>(s.waves));
-  PutVarint(payload_, static_cast<uint64_t>(s.frames));
-  PutVarint(payload_, static_cast<uint64_t>(s.deaths));
+  PutEnd(payload_, s);
 }
 
 namespace {
-std::string Frame(std::string_view payload, uint32_t crc) {
-  std::string block(1, static_cast<char>(kBlockTag));
-  PutVarint(block, payload.size());
-  block += payload;
-  PutU32(block, Crc32(payload, crc));
-  return block;
+// A block: its tag, its length, its steps (`steps`, then `more`) and their
+// checksum, which goes on from `crc`, the checksum of all before.
+void PutBlock(std::string& out, std::string_view steps, std::string_view more, uint32_t crc) {
+  out += static_cast<char>(kBlockTag);
+  PutVarint(out, steps.size() + more.size());
+  out += steps;
+  out += more;
+  PutU32(out, Crc32(more, Crc32(steps, crc)));
 }
 }  // namespace
 
 std::string RunEncoder::TakeBlock() {
   PutRun();
   if (payload_.empty()) return "";
-  std::string block = Frame(payload_, crc_);
+  std::string block;
+  PutBlock(block, payload_, {}, crc_);
   crc_ = Crc32(payload_, crc_);
   payload_.clear();
   size_ += block.size();
   return block;
 }
 
-std::string RunEncoder::Closing(const RunSummary& s) const {
-  RunEncoder copy = *this;
-  copy.End(s);
-  return Frame(copy.payload_, crc_);
+void RunEncoder::Closing(const RunSummary& s, std::string& out) const {
+  // The block End and TakeBlock would make, without copying the encoder or
+  // its steps: only the tail differs from what is encoded.
+  Tail tail;
+  PutSleeps(tail, run_state_, run_count_);
+  PutEnd(tail, s);
+  out.clear();
+  PutBlock(out, payload_, tail.View(), crc_);
 }
 
 // ---- recording ----
@@ -406,7 +436,10 @@ void RecordingBackend::Step(RunStep::Kind kind, uint32_t value) {
 }
 
 void RecordingBackend::Prepare() {
-  if (sink_ && progress) sink_->Prepare(enc_->Closing(progress()));
+  if (!sink_ || !progress) return;
+  // Into the same buffer every time: after every sleep, no allocation.
+  enc_->Closing(progress(), closing_);
+  sink_->Prepare(closing_);
 }
 
 void RecordingBackend::Present(const Screen& screen) {

@@ -91,8 +91,9 @@ class RunEncoder {
   void End(const RunSummary& s);
   // The steps since the last call as one block (empty when there are none).
   std::string TakeBlock();
-  // The block that would end the run now with `s`; changes nothing.
-  std::string Closing(const RunSummary& s) const;
+  // The block that would end the run now with `s`, into `out` (which keeps
+  // its room from one closing to the next); changes nothing.
+  void Closing(const RunSummary& s, std::string& out) const;
   // Bytes handed out so far, the header included.
   size_t Size() const { return size_; }
 
@@ -163,6 +164,7 @@ class RecordingBackend : public Backend {
   RunSink* sink_ = nullptr;
   std::unique_ptr<RunEncoder> enc_;
   const Screen* shown_ = nullptr;
+  std::string closing_;  // the closing last prepared
   uint8_t asked_ = 0, state_ = 0;
   int sleeps_ = 0, unwritten_ms_ = 0;
 };

@@ -355,7 +355,9 @@ TEST(RunFiles, ASignalEndsTheRunAsQuitAtAnyMoment) {
 }
 
 // The game may be ended between any two of its steps: the closing bytes
-// prepared after each write must end the file there with the frames it holds.
+// prepared after each write must end the file there with the frames it holds,
+// and so must those prepared between writes, over steps not yet written and
+// sleeps still kept back (every 5th of them is tried).
 TEST(RunFiles, TheClosingPreparedAfterEachWriteEndsTheFileThere) {
   struct EndsSink : testing_support::MemorySink {
     void Append(std::string_view b) override {
@@ -363,10 +365,12 @@ TEST(RunFiles, TheClosingPreparedAfterEachWriteEndsTheFileThere) {
       wrote = true;
     }
     void Prepare(std::string_view closing) override {
-      if (wrote) ends.push_back(bytes + std::string(closing));
+      if (wrote || ++since_write % 5 == 0) ends.push_back(bytes + std::string(closing));
+      if (wrote) since_write = 0;
       wrote = false;
     }
     bool wrote = false;
+    int since_write = 0;
     std::vector<std::string> ends;
   } sink;
   con::HeadlessBackend inner;
@@ -385,10 +389,10 @@ TEST(RunFiles, TheClosingPreparedAfterEachWriteEndsTheFileThere) {
     return 4u;
   }),
                testing_support::Stop);
-  ASSERT_GE(sink.ends.size(), 4u);
+  ASSERT_GE(sink.ends.size(), 40u);
   for (size_t i = 0; i < sink.ends.size(); ++i) {
     const game::ReplayResult r = game::Replay(con::ReadRun(sink.ends[i]));
-    EXPECT_TRUE(r.ok) << "the end prepared after write " << i << ": " << r.problem;
+    EXPECT_TRUE(r.ok) << "closing " << i << " of those prepared: " << r.problem;
   }
 }
 
