@@ -1,6 +1,10 @@
 #include "console/console.h"
 
+#include <algorithm>
+#include <bit>
 #include <charconv>
+#include <cmath>
+#include <cstdint>
 
 namespace con {
 
@@ -68,15 +72,74 @@ void Console::EraseBack() {
   }
 }
 
-void Console::Put(int value) { Put(std::to_string(value)); }
+namespace {
+// The decimal digits of `v`, written backwards to end just before `end`;
+// returns where they start.
+char* Digits(uint64_t v, char* end) {
+  do {
+    *--end = static_cast<char>('0' + v % 10);
+    v /= 10;
+  } while (v != 0);
+  return end;
+}
+
+// `value` in tenths, rounded as printf's "%0.1f" rounds: the exact binary
+// value, a tie to the even tenth. False when the tenths would not fit in 64
+// bits (|value| of 2^59 or more), or for an infinity or a NaN.
+bool Tenths(double value, uint64_t& tenths) {
+  const auto bits = std::bit_cast<uint64_t>(value);
+  const int biased = static_cast<int>(bits >> 52 & 0x7FF);
+  if (biased >= 1023 + 59) return false;
+  uint64_t mantissa = bits & ((uint64_t{1} << 52) - 1);
+  if (biased != 0) mantissa |= uint64_t{1} << 52;
+  // |value| = mantissa / 2^shift, the mantissa below 2^53.
+  const int shift = 1075 - std::max(biased, 1);
+  if (shift <= 0) {
+    tenths = (mantissa << -shift) * 10;  // below 2^59 * 10: no overflow
+    return true;
+  }
+  // The mantissa times ten is below 2^57: below half a tenth once the
+  // shift is over 57.
+  const uint64_t scaled = mantissa * 10;
+  if (shift > 57) {
+    tenths = 0;
+    return true;
+  }
+  tenths = scaled >> shift;
+  const uint64_t rest = scaled & ((uint64_t{1} << shift) - 1), half = uint64_t{1} << (shift - 1);
+  if (rest > half || (rest == half && (tenths & 1))) ++tenths;
+  return true;
+}
+}  // namespace
+
+// Numbers are written every frame (the status lines): without a string.
+void Console::Put(int value) {
+  char buf[12];
+  const uint64_t magnitude = value < 0 ? uint64_t{0} - static_cast<uint64_t>(static_cast<int64_t>(value))
+                                       : static_cast<uint64_t>(value);
+  char* p = Digits(magnitude, buf + sizeof buf);
+  if (value < 0) *--p = '-';
+  Put(std::string_view(p, static_cast<size_t>(buf + sizeof buf - p)));
+}
 
 void Console::PutF1(double value) {
-  // The same text as printf's "%0.1f" (both round the exact value to one
-  // decimal, ties to even) at a fifth of the cost: the runner's health is
-  // written this way every frame. Room for the largest double's 309 digits.
-  char buf[320];
-  const auto end = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, 1).ptr;
-  Put(std::string_view(buf, static_cast<size_t>(end - buf)));
+  // The same text as printf's "%0.1f" (a negative zero, or a negative value
+  // that rounds to zero, keeps its sign). The runner's health is written this
+  // way every frame: in integers, without the general conversion and its
+  // tables, which are code and data to bring back after every sleep.
+  char buf[320];  // the largest double's 309 digits, through to_chars
+  uint64_t tenths;
+  if (!Tenths(value, tenths)) {
+    const auto end = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, 1).ptr;
+    Put(std::string_view(buf, static_cast<size_t>(end - buf)));
+    return;
+  }
+  char* p = buf + sizeof buf;
+  *--p = static_cast<char>('0' + tenths % 10);
+  *--p = '.';
+  p = Digits(tenths / 10, p);
+  if (std::signbit(value)) *--p = '-';
+  Put(std::string_view(p, static_cast<size_t>(buf + sizeof buf - p)));
 }
 
 void Console::Cls() {

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstdint>
 #include <cstdio>
 #include <initializer_list>
+#include <limits>
+#include <random>
 #include <string>
 
 #include "console/console.h"
@@ -205,6 +209,12 @@ TEST_F(ConsoleTest, NumbersAndPause) {
   c.Put(" ");
   c.PutF1(95.96f);
   EXPECT_EQ(s().LineText(0).substr(0, 15), "-42 100.0 96.0 ");
+  for (int v : {0, 7, -7, 1000, std::numeric_limits<int>::max(), std::numeric_limits<int>::min()}) {
+    c.Setpos(1, 0);
+    c.Put(v);
+    c.Put(" ");
+    EXPECT_EQ(s().LineText(1).substr(0, std::to_string(v).size() + 1), std::to_string(v) + " ");
+  }
   // One decimal exactly as printf's "%0.1f" gives it: the exact binary value
   // rounded, a true tie to even, the sign of a negative zero kept.
   for (double v : {0.25, 0.35, 0.05, -0.05, -0.0, 0.75, 2.5e-1, 99.95, 1e21, -1e300,
@@ -216,6 +226,33 @@ TEST_F(ConsoleTest, NumbersAndPause) {
     c.Setpos(1, 0);
     c.PutF1(v);
     EXPECT_EQ(s().LineText(1).substr(0, std::string(want).size()), std::string(want).substr(0, 60)) << v;
+  }
+  // Any double: health-like floats, then bit patterns from the subnormals
+  // through 2^70 (past the integer path's 2^59), exact ties among them
+  // (quarters, eighths). Each is written after a marker, which ends at
+  // column 1, and read back up to the blank after it.
+  std::mt19937_64 rng(7);
+  std::uniform_real_distribution<float> health(-5000.0f, 5000.0f);
+  std::uniform_int_distribution<uint64_t> exponent(0, 1023 + 70), mantissa(0, (uint64_t{1} << 52) - 1);
+  std::uniform_int_distribution<int> eighths(-80000, 80000);
+  for (int i = 0; i < 60000; ++i) {
+    double v;
+    if (i % 3 == 0)
+      v = health(rng);
+    else if (i % 3 == 1)
+      v = std::bit_cast<double>((rng() & (uint64_t{1} << 63)) | exponent(rng) << 52 | mantissa(rng));
+    else
+      v = eighths(rng) / 8.0;
+    char want[400];
+    std::snprintf(want, sizeof want, "%0.1f", v);
+    c.Setpos(2, 0);
+    c.Put(std::string(60, ' '));
+    c.Setpos(2, 0);
+    c.Put(">");
+    c.PutF1(v);
+    c.Put(" ");
+    const std::string got = s().LineText(2).substr(1, std::string(want).size() + 1);
+    ASSERT_EQ(got, (std::string(want) + " ").substr(0, 59)) << std::hexfloat << v;
   }
   backend.Type('q');
   c.Setpos(4, 1);
