@@ -49,6 +49,21 @@ constexpr uint64_t kAllColumns = ~uint64_t{0} >> (64 - kCols);
 constexpr int kBgShift = std::countr_zero(kBgBits);
 int BgOf(uint64_t c) { return static_cast<int>((c & kBgBits) >> kBgShift); }
 
+// Set bits of a column mask. Without the popcnt instruction in the target
+// (the x86-64 baseline) std::popcount is a call into libgcc, which the
+// frames that use it (clears and flashes, several times a line) would take
+// cold; this is a dozen inline instructions.
+int Ones(uint64_t x) {
+#ifdef __POPCNT__
+  return std::popcount(x);
+#else
+  x -= (x >> 1) & 0x5555555555555555u;
+  x = (x & 0x3333333333333333u) + ((x >> 2) & 0x3333333333333333u);
+  x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
+  return static_cast<int>((x * 0x0101010101010101u) >> 56);
+#endif
+}
+
 // Cells that look the same on the terminal: a blank shows only its
 // background. On words, so that the per-cell loops keep it inline.
 bool LooksSame(const Cell& a, const Cell& b) {
@@ -322,9 +337,9 @@ Tally TallyLine(const Cell* row, const Cell* shown) {
   const uint64_t tails = leads << 1;
   if ((tails & (blank | leads)) != 0) return TallyOneByOne(row, shown);
   Tally t;
-  t.changed = std::popcount(blank & ~unchanged);
-  t.blanks = std::popcount(blank);
-  t.kept = std::popcount(equal & ~blank & ~leads & ~tails) + 3 * std::popcount(leads & equal & (equal >> 1));
+  t.changed = Ones(blank & ~unchanged);
+  t.blanks = Ones(blank);
+  t.kept = Ones(equal & ~blank & ~leads & ~tails) + 3 * Ones(leads & equal & (equal >> 1));
   t.bg_or = bg_or;
   t.bg_and = bg_and;
   t.blank_columns = blank;
@@ -621,9 +636,9 @@ uint64_t Renderer::EraseLineIfCheaper(const Screen& screen, int line, uint16_t s
   Tally tally;
   uint64_t looks_different = 0;  // zero: not worked out
   const uint16_t backgrounds = screen.Backgrounds(line);
-  if (std::has_single_bit(backgrounds) && (backgrounds & shown_backgrounds) == 0) {
+  if (Ones(backgrounds) == 1 && (backgrounds & shown_backgrounds) == 0) {
     if (memo.glyphs_version != screen.GlyphsVersion(line)) memo.Remember(BlankColumns(row), screen.GlyphsVersion(line));
-    tally.blanks = tally.changed = std::popcount(memo.blanks);
+    tally.blanks = tally.changed = Ones(memo.blanks);
     const auto bg = static_cast<uint8_t>(std::countr_zero(backgrounds) << 4);
     if (tally.blanks > 0) tally.bg_or = tally.bg_and = Bits(Cell{U' ', bg, false, false});
     tally.blank_columns = memo.blanks;
@@ -645,10 +660,10 @@ uint64_t Renderer::EraseLineIfCheaper(const Screen& screen, int line, uint16_t s
       const Cell& last = row[kCols - 1];
       if (!(Blank(last) && Blank(shown[kCols - 1]) && last != shown[kCols - 1])) {
         const uint64_t differ = DiffColumns(row, shown.data());
-        if (std::popcount(differ) <= 12) return differ;
+        if (Ones(differ) <= 12) return differ;
       }
       looks_different = LooksDifferentColumns(row, shown.data());
-      if (std::popcount(looks_different) <= 12) {
+      if (Ones(looks_different) <= 12) {
         TakeAllBut(looks_different, row, shown.data());
         return looks_different;
       }
