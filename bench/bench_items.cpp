@@ -11,7 +11,7 @@
 
 #include "console/console.h"
 #include "console/headless.h"
-#include "console/renderer.h"
+#include "console/term/renderer.h"
 #include "game/game.h"
 
 namespace {

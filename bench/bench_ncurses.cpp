@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "console/console.h"
-#include "console/renderer.h"
+#include "console/term/renderer.h"
 #include "console/term_width.h"
 #include "game/game.h"
 

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "console/console.h"
-#include "console/record.h"
-#include "console/renderer.h"
+#include "console/runs/recording.h"
+#include "console/term/renderer.h"
 #include "game/game.h"
 #include "game/runs.h"
 #include "support/recorded.h"

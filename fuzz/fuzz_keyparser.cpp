@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "console/keyparser.h"
+#include "console/term/keyparser.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "console/record.h"
+#include "console/runs/format.h"
 
 namespace {
 void Check(bool ok) {

@@ -2,7 +2,7 @@
 
 #include <map>
 
-#include "console/platform.h"
+#include "console/os/platform.h"
 
 namespace game {
 

@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "console/console.h"
-#include "console/platform.h"
-#include "console/terminal.h"
+#include "console/os/platform.h"
+#include "game/commands.h"
 #include "game/codes.h"
 #include "game/game.h"
 #include "game/runs.h"

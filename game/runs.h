@@ -1,5 +1,7 @@
-// Kept runs: recording the run being played, playing a kept one again (in
-// the terminal or headless), and the table of the best runs.
+// Kept runs of this game: recording the run being played, playing a kept
+// one again (headless, or on a backend the caller gives), and the ranking of
+// the best runs. The commands that print them are the program's
+// (game/commands.h).
 #pragma once
 
 #include <cstdint>
@@ -8,15 +10,22 @@
 #include <string>
 #include <vector>
 
-#include "console/record.h"
-#include "console/runfiles.h"
-#include "console/terminal.h"
+#include "console/os/platform.h"
+#include "console/runs/files.h"
+#include "console/runs/format.h"
+#include "console/runs/recording.h"
 #include "game/game.h"
 
 namespace game {
 
 // Runs of other players' modes are never mixed: the best is per mode.
 std::string ModeName(Mode m);
+// `name` is one of the modes' names.
+bool KnownMode(const std::string& name);
+// "reached wave 3 of 8, lost (quit), 4210 frames, 2 deaths".
+std::string Describe(const con::RunSummary& s);
+// The bytes of a run file; throws std::runtime_error with what is wrong.
+std::string RunBytes(const std::string& path);
 
 // How far a run has come, from the rules' state after each sleep.
 struct RunTally {
@@ -92,11 +101,5 @@ bool Better(const con::RunSummary& a, const con::RunSummary& b);
 std::vector<KeptRun> RankRuns(const std::string& dir);
 // The table printed by --runs.
 std::string RunsTable(const std::vector<KeptRun>& runs);
-
-// The command-line actions; each returns the exit status.
-int ReplayCommand(const std::string& path, con::TerminalOptions::Ambiguous forced, int speed,
-                  const std::string& version);
-int VerifyCommand(const std::string& path, const std::string& version);
-int RunsCommand();
 
 }  // namespace game

@@ -11,7 +11,7 @@
 
 #include "console/console.h"
 #include "console/headless.h"
-#include "console/record.h"
+#include "console/runs/recording.h"
 #include "game/game.h"
 #include "game/runs.h"
 

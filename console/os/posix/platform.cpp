@@ -1,0 +1,99 @@
+// The operating-system side of the program on Linux and other POSIX systems.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include "console/os/platform.h"
+#include "console/os/posix/terminal.h"
+
+namespace con {
+
+std::unique_ptr<PlayBackend> OpenPlayBackend(const TerminalOptions& options) {
+  return std::make_unique<TerminalBackend>(options);
+}
+
+bool StdioIsConsole() { return isatty(STDIN_FILENO) && isatty(STDOUT_FILENO); }
+
+const char* NotAConsoleMessage() { return "standard input and output must be a terminal"; }
+
+std::vector<std::string> Utf8Arguments(int argc, char** argv) {
+  return std::vector<std::string>(argv, argv + argc);
+}
+
+std::string SettingsPath(const std::string& app, const std::string& name) {
+  auto absolute = [](const char* v) { return v != nullptr && v[0] == '/'; };
+  const char* xdg = std::getenv("XDG_CONFIG_HOME");
+  if (absolute(xdg)) return std::string(xdg) + "/" + app + "/" + name;
+  const char* home = std::getenv("HOME");
+  if (absolute(home)) return std::string(home) + "/.config/" + app + "/" + name;
+  return {};
+}
+
+namespace {
+
+std::string KindOf(mode_t m) {
+  if (S_ISDIR(m)) return "is a directory, not a file";
+  if (S_ISFIFO(m)) return "is a pipe (FIFO), not a regular file";
+  if (S_ISCHR(m) || S_ISBLK(m)) return "is a device, not a regular file";
+  if (S_ISSOCK(m)) return "is a socket, not a regular file";
+  return "is not a regular file";
+}
+
+std::string CannotRead(int error) { return std::string("cannot be read (") + std::strerror(error) + ")"; }
+
+}  // namespace
+
+SmallFile ReadSmallFile(const std::string& path, size_t max_bytes) {
+  SmallFile f;
+  auto refuse = SmallFile::Refuse;
+  const std::string too_large = SmallFile::TooLarge(max_bytes);
+
+  // Looked at before it is opened: opening a FIFO or a device can block or act.
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0) {
+    if (errno == ENOENT) {
+      f.status = SmallFile::Status::Missing;
+      return f;
+    }
+    if (errno == ENOTDIR) return {SmallFile::Status::NoPlace, {}, CannotRead(errno)};
+    return refuse(CannotRead(errno));
+  }
+  if (!S_ISREG(st.st_mode)) return refuse(KindOf(st.st_mode));
+  if (static_cast<uint64_t>(st.st_size) > max_bytes) return refuse(too_large);
+
+  // O_NONBLOCK: should the name now lead to a FIFO, opening it cannot wait.
+  int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return refuse(CannotRead(errno));
+  std::string error;
+  if (fstat(fd, &st) != 0) {
+    error = CannotRead(errno);
+  } else if (!S_ISREG(st.st_mode)) {
+    error = KindOf(st.st_mode);
+  } else {
+    // One byte more than allowed tells a file that grew since it was looked at.
+    f.text.resize(max_bytes + 1);
+    size_t got = 0;
+    while (got < f.text.size()) {
+      ssize_t r = read(fd, f.text.data() + got, f.text.size() - got);
+      if (r < 0 && errno == EINTR) continue;
+      if (r < 0) {
+        error = CannotRead(errno);
+        break;
+      }
+      if (r == 0) break;
+      got += static_cast<size_t>(r);
+    }
+    f.text.resize(got);
+    if (error.empty() && got > max_bytes) error = too_large;
+  }
+  close(fd);
+  if (!error.empty()) return refuse(error);
+  return f;
+}
+
+}  // namespace con
