@@ -66,54 +66,71 @@ class Game {
  public:
   Game(con::Console& console, const Codes& codes = Codes::Defaults());
 
-  con::Console& con;
-  Codes codes;
+  con::Console& con;  // the only door to the screen, keys, clock and randomness
+  Codes codes;        // the access codes of the play modes
   std::string code;  // the typed access code, kept for the whole run
 
   // --- Player position and jumping (player/motion, game/input) ---
-  float X = 0, Y = 0;    // row, column-cell
-  float Vx = 0, Vy = 0;  // vertical speed (positive up), horizontal (positive right)
-  float Ding = 0;        // home column-cell
-  int Up = 0;            // jump stage 0..3
-  int Down = 0;          // 0 top, 1 underside, 2 anti-gravity jump
-  int Upt = 0;           // hover frames left
-  int Li = 0;            // blink highlight frames left
-  int u1 = 0, u2 = 0;    // up / down key latches
+  float X = 0, Y = 0;    // the runner's row and column-cell (18 on the ground line, 22 under it)
+  float Vx = 0, Vy = 0;  // vertical speed (subtracted from X: positive up), horizontal (added to Y)
+  float Ding = 0;        // home column-cell the runner drifts back to
+  int Up = 0;            // jump stage: 0 none, 1 first, 2 second, 3 third jump or hover
+  int Down = 0;          // side of the ground line: 0 top, 1 underside, 2 jumping away from it
+  int Upt = 0;           // hover frames left after a talent-3 third jump
+  int Li = 0;            // blink highlight frames left (talent 2): the blink colour while above 0
+  int u1 = 0, u2 = 0;    // up / down key latches: set when a press acts, cleared once seen released
 
   // --- Vitals and progression (game/frame, game/status) ---
-  float Blo = 0;
-  int Blomax = 0;
-  float Hui = 0;
-  int Exp = 0, Expmax = 0, Lv = 0, Lvl = 0;
-  int Ren = 0;  // jump talent
-  int D = 0;    // deaths in the current wave
-  int Kill = 0, Killb = 0;
+  float Blo = 0;    // hit points; 0 or less at a frame's end loses the wave
+  int Blomax = 0;   // maximum hit points (+5 a level)
+  float Hui = 0;    // regeneration: Hui / 100 hit points a frame (+1 a level)
+  int Exp = 0;      // experience toward the next level, 0 to Expmax
+  int Expmax = 0;   // experience a level takes
+  int Lv = 0;       // level: shown on the status lines; the runner's damage to bosses grows with it
+  int Lvl = 0;      // level-up highlight: the level shows yellow while above 0, cleared every 20th frame
+  int Ren = 0;      // jump talent, 1 to 5
+  int D = 0;        // deaths in this wave; while above 0 a retry keeps its pattern or boss
+  int Kill = 0;     // hurt flag: the runner shows the hurt colour while set, cleared every 20th frame
+  int Killb = 0;    // frames after a hit in which contact does no further damage
 
-  // --- Timed effects and powers ---
-  int Ice = 0, Drug = 0, Fire = 0, Fir = 0, Water = 0, Wind = 0, Thun = 0, Magne = 0;
-  int Biao = 0;
+  // --- Timed effects and powers (player/darts, player/powers) ---
+  int Ice = 0;    // frozen frames left: the runner moves at half speed
+  int Drug = 0;   // poison frames left: no regeneration, 1 hit point lost every 10th frame
+  int Fire = 0;   // fire-dart power frames left
+  int Fir = 0;    // dart charges of the fire-dart power
+  int Water = 0;  // water power frames left
+  int Wind = 0;   // wind power frames left: up only flips back from the underside, no left/right
+  int Thun = 0;   // thunder power frames left
+  int Magne = 0;  // magnet power frames left: orbs and pickups drawn to the runner
+  int Biao = 0;   // thrown darts still to launch at the boss, one a frame
   int I[20][2] = {};  // water drops (row, column-cell); -1 marks a free slot
-  int ib = 0;
-  int Dis = kNoTarget, Disb = 0, Dis1 = kNoTarget, Disb1 = 0;
+  int ib = 0;         // the water-drop slot written last, cycling 0 to 19
+  int Dis = kNoTarget, Disb = 0;    // squared distance and store index of the first dart target found
+  int Dis1 = kNoTarget, Disb1 = 0;  // the same for the second target
 
   // --- Waves and frames (game/waves) ---
-  int Win = 0, T = 0, Sy = 0, L = 0;
-  int Ll[4] = {}, Bl[4] = {};
-  int Boss = 0;
-  int Gd[10] = {};
+  int Win = 0;     // wave number 0 to 7: even ones ordinary, 1/3/5 one boss, 7 all three
+  int T = 0;       // frame counter of the wave, +1 at the start of every frame
+  int Sy = 0;      // pause marker: 1 from the pause until its prompt is erased in the same frame
+  int L = 0;       // monster pattern of this ordinary wave, 1 to 4
+  int Ll[4] = {};  // patterns the ordinary waves have used, so that none repeats (index Win / 2)
+  int Bl[4] = {};  // bosses the boss waves have used, so that none repeats (index Win / 2)
+  int Boss = 0;    // bosses in play: 0 none, 1 to 3 that one, 6 all three
+  int Gd[10] = {}; // item schedule state (slots 1 to 3)
 
   // --- Bosses (bosses/) ---
-  int Bblo = 0, Bblomax = 0;
-  int Bwhat1 = 0, Bwhat2 = 0, Bwhat3 = 0;
-  int Bgo1[10] = {}, Bgo2[10] = {}, Bgo3[10] = {};
-  float Bx1 = 0, By1 = 0, Bx2 = 0, By2 = 0, Bx3 = 0, By3 = 0;
-  float Bvx1 = 0, Bvy1 = 0, Bvx2 = 0, Bvy2 = 0, Bvx3 = 0, Bvy3 = 0;
-  float Bway[kTrailSize][2] = {};
-  int Bbl = 0, Bbr = 0;
+  int Bblo = 0, Bblomax = 0;                 // boss hit points (one pool in wave 7) and their maximum
+  int Bwhat1 = 0, Bwhat2 = 0, Bwhat3 = 0;    // attack state of boss 1, 2, 3 (0: choosing one)
+  int Bgo1[10] = {}, Bgo2[10] = {}, Bgo3[10] = {};  // work cells of boss 1, 2, 3 (slot 1 the attack's frame count)
+  float Bx1 = 0, By1 = 0, Bx2 = 0, By2 = 0, Bx3 = 0, By3 = 0;  // row and column-cell of boss 1, 2, 3
+  float Bvx1 = 0, Bvy1 = 0, Bvx2 = 0, Bvy2 = 0, Bvx3 = 0, Bvy3 = 0;  // their row and column speeds
+  float Bway[kTrailSize][2] = {};  // trail queue: beam and trail cells of bosses 1 and 2 still to blank
+  int Bbl = 0, Bbr = 0;            // trail queue's write index and read index
 
   // --- World objects (track/store) ---
-  Records B;
-  int bl = 0, br = 0;
+  Records B;          // the store of world objects: monsters, shots, pickups, orbs, effects
+  int bl = 0;         // first index of B that may hold a live object
+  int br = 0;         // last index of B in use; -1 when the store is empty
   int written_ = -1;  // highest record written since the last clear
 
   // ===== game/ =====
@@ -152,8 +169,11 @@ class Game {
   void HelpLines();
   // Ball: 1 fire darts, 2 water, 3 wind, 4 thunder, 5 talent screen, 6 boss bar, 7 player bar.
   void Ball(int what);
+  // Between waves: offers the next talent and takes y or n (waves 2, 4, 6).
   void TalentScreen();
+  // The boss's hit points as a bar and a number on the status lines.
   void BossBar();
+  // The runner's hit points as a bar under the status lines.
   void PlayerBar();
   // Play-mode step of the wave start; false when the code matches no mode.
   bool PlayMode();
@@ -173,7 +193,7 @@ class Game {
   // The runner's three contact points by posture; a missing one is parked at
   // (-10, -10), where it never meets anything.
   void ContactPoints(Spot pts[3]) const;
-  // Fire darts (Ball 1) and the powers (Ball 2..4).
+  // Fire darts (Ball 1) and the powers (Ball 2..4), one frame of each.
   void BallFire();
   void BallWater();
   void BallWind();
@@ -184,6 +204,7 @@ class Game {
   // ===== track/ =====
   // Move: the motion step, then the object pass.
   void Move();
+  // Steps every object of the store from bl to br (Map type 1).
   void ObjectPass();
   // One object's step (Map types 1 and 3).
   void StepObject(int type, int i);
@@ -204,10 +225,16 @@ class Game {
   void EraseRun(float row, float col, int width);
   // Erases a bubble's three rows (drifters and pickups) drawn around (row, col).
   void EraseBubble(float row, float col);
+  // Monster schedule of an ordinary wave: what pattern `pattern` brings at frame `t`.
   void NorGuai(int pattern, int t);
+  // Appends one object of sort `what` (a monster, a thrown dart, a pickup) with
+  // its one parameter `p` (a row, mostly); the patterns' and items' spawner.
   void Guai(int what, int p);
+  // Appends a drifter (type 4) or a boss-2 shot (types 6 to 8) at (x, y) with speeds (vx, vy).
   void CpGuai(int type, float x, float y, float vx, float vy);
+  // With a chance of one in `n`, appends one monster of sort `type` on a random row.
   void MesGuai(int type, int n);
+  // Item schedule: thrown darts, pickups and orbs of this frame, the water drops' step.
   void RandGood();
   // Boss shots (kinds 10..17): their step, and the bolts' rules in the pass.
   void StepShot(int type, int i);
@@ -228,8 +255,13 @@ class Game {
   // A beam cell at (row, col): 20 hit points per boss attack whose beam flag is
   // still clear, none while the wind or the thunder runs.
   void Panboss(int row, int col);
+  // One frame of each boss: picks an attack when it has none, runs it, ends it
+  // with the attack reset.
+  // Boss 1: wanders, sprays drifters, fires homers, calls lightning, dashes, walks left.
   void Boss1();
+  // Boss 2: beams in crosses, columns and rows through marked points; lobs bouncing shots.
   void Boss2();
+  // Boss 3: follows the runner's row firing bolts; taunts with a scrolling banner.
   void Boss3();
 
   // ===== console shorthands, so routines read like their rules =====

@@ -134,7 +134,7 @@ TEST(RunFiles, AFolderNamedOutsideAsciiKeepsItsRuns) {
   EXPECT_EQ(con::ListRuns(utf8).size(), 1u);
 }
 
-// The folder's Windows side is in tests/windows/platform_win_test.cpp.
+// The folder's Windows side is in tests/console/os/windows/platform_test.cpp.
 #ifndef _WIN32
 TEST(RunFiles, TheFolderFollowsXdgStateHomeOnlyWhenAbsolute) {
   const char* old_xdg = std::getenv("XDG_STATE_HOME");
