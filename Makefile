@@ -13,7 +13,7 @@ TEST_JOBS ?= $(shell echo $$(( $(JOBS) * 2 )))
 CAN_FUZZ = echo 'extern "C" int LLVMFuzzerTestOneInput(const char*, unsigned long) { return 0; }' | \
   clang++ -x c++ -fsanitize=fuzzer - -o /dev/null >/dev/null 2>&1
 
-.PHONY: play test check test-build bench build install clean fuzz clang-test fuzz-run windows windows-test dist
+.PHONY: play test check test-build bench build install clean fuzz clang-test fuzz-run windows windows-test dist demo
 
 build:
 	@scripts/setup build
@@ -47,6 +47,12 @@ test-build:
 	@scripts/setup test
 	@scripts/configure $(BUILD)/test -DCMAKE_BUILD_TYPE=Debug -DFLIPSIDE_TESTS=ON -DFLIPSIDE_SANITIZE=ON
 	cmake --build $(BUILD)/test -j $(JOBS)
+
+# The demo run that `flipside --demo` plays (data/demo.run), made again by
+# its scripted player on the headless console: when the rules change, the
+# demo's test says so.
+demo: test-build
+	$(BUILD)/test/tests/make_demo data/demo.run
 
 # What `make test` leaves out, in the same builds: the tests labelled `long`
 # (side by side), then each fuzz target for CHECK_FUZZ_SECONDS when clang

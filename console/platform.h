@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "console/backend.h"
@@ -64,5 +65,14 @@ struct SmallFile {
 // (a directory, a pipe, a device, a larger file) is refused without reading
 // it, and without waiting when opening it could block.
 SmallFile ReadSmallFile(const std::string& path, size_t max_bytes);
+
+// The path of the running program's own file; empty when the system will
+// not say.
+std::string ExecutablePath();
+
+// Writes `bytes` to `path` whole or not at all: into a new file of its own
+// beside it, then renamed over `path`, so that no half-written file is ever
+// left under that name. Empty, or why it could not be written.
+std::string WriteWholeFile(const std::string& path, std::string_view bytes);
 
 }  // namespace con

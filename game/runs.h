@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -93,9 +94,18 @@ std::vector<KeptRun> RankRuns(const std::string& dir);
 // The table printed by --runs.
 std::string RunsTable(const std::vector<KeptRun>& runs);
 
+// "reached wave W of 8, won, F frames, D deaths": what a run reached.
+std::string Describe(const con::RunSummary& s);
+// "flipside: FILE: what" on standard error, the file's name made safe to print.
+void Complain(const std::string& path, const std::string& what);
+// Reads and parses a run file; a file that cannot be replayed at all gets
+// its line and nullopt.
+std::optional<con::RunFile> LoadRun(const std::string& path, const std::string& version);
+
 // The command-line actions; each returns the exit status.
+// `demo`: its bottom line says how to play for real.
 int ReplayCommand(const std::string& path, con::TerminalOptions::Ambiguous forced, int speed,
-                  const std::string& version);
+                  const std::string& version, bool demo = false);
 int VerifyCommand(const std::string& path, const std::string& version);
 int RunsCommand();
 
