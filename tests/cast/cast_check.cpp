@@ -3,7 +3,8 @@
 // emulator of the grid's size, which must show, cell for cell, the screen
 // that the headless replay of the run presented at that moment.
 //
-//   cast_check RUN [MS]      the screen at MS ms of the run's time (default: its last)
+//   cast_check [--wide] RUN [MS]  the screen at MS ms of the run's time (default:
+//                                 its last), drawn with the run's glyph width or two columns
 //   cast_check --flashes RUN the times (ms) at which a screen flash is shown
 #include <cstdio>
 #include <cstdlib>
@@ -83,8 +84,14 @@ int main(int argc, char** argv) {
     game::Replay(run, &w, &clock);
     return 0;
   }
+  bool force_wide = false;
+  if (argc > 1 && std::string(argv[1]) == "--wide") {
+    force_wide = true;
+    --argc;
+    ++argv;
+  }
   if (argc < 2 || argc > 3) {
-    std::fprintf(stderr, "usage: cast_check RUN [MS] < terminal-bytes | cast_check --flashes RUN\n");
+    std::fprintf(stderr, "usage: cast_check [--wide] RUN [MS] < terminal-bytes | cast_check --flashes RUN\n");
     return 2;
   }
   const con::RunFile run = Load(argv[1]);
@@ -104,9 +111,10 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string bytes(std::istreambuf_iterator<char>(std::cin), {});
-  vterm_check::Emulator em(con::kLines, con::kCols, run.header.wide);
+  const bool wide = force_wide || run.header.wide;
+  vterm_check::Emulator em(con::kLines, con::kCols, wide);
   em.Write(bytes);
-  const std::string d = vterm_check::Compare(em, *want, 0, 0, run.header.wide);
+  const std::string d = vterm_check::Compare(em, *want, 0, 0, wide);
   if (d.empty()) {
     std::printf("the same screen as the replay's at %lld ms\n", static_cast<long long>(want_at));
     return 0;
