@@ -13,7 +13,7 @@ TEST_JOBS ?= $(shell echo $$(( $(JOBS) * 2 )))
 CAN_FUZZ = echo 'extern "C" int LLVMFuzzerTestOneInput(const char*, unsigned long) { return 0; }' | \
   clang++ -x c++ -fsanitize=fuzzer - -o /dev/null >/dev/null 2>&1
 
-.PHONY: play test check test-build bench build install clean fuzz clang-test fuzz-run windows windows-test dist demo
+.PHONY: play test check test-build bench build install clean fuzz clang-test fuzz-run windows windows-test dist demo picture
 
 build:
 	@scripts/setup build
@@ -53,6 +53,12 @@ test-build:
 # demo's test says so.
 demo: test-build
 	$(BUILD)/test/tests/make_demo data/demo.run
+
+# The README's pictures (doc/screenshot.png, doc/boss-wave.svg), made from
+# the demo run's cast by a real kitty on a virtual X server and by termtosvg.
+picture: build
+	@scripts/setup picture
+	scripts/picture $(BUILD)/release/flipside
 
 # What `make test` leaves out, in the same builds: the tests labelled `long`
 # (side by side), then each fuzz target for CHECK_FUZZ_SECONDS when clang
