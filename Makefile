@@ -139,13 +139,13 @@ windows-test:
 	cmake --build $(BUILD)/windows -j $(JOBS)
 	cd $(BUILD)/windows && ctest --output-on-failure -L windows
 
-# The Windows zip (flipside.exe and the README) and the source tarball of
+# The Windows zip (flipside.exe, the demo run beside it, and the README) and the source tarball of
 # the commit checked out, both named with the version --version shows.
 VERSION = $(shell sed -n 's/^project.flipside VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 dist: windows
 	@mkdir -p $(BUILD)/dist
 	rm -f $(BUILD)/dist/flipside-$(VERSION)-windows-x86_64.zip
-	zip -j -q $(BUILD)/dist/flipside-$(VERSION)-windows-x86_64.zip $(BUILD)/windows/flipside.exe README.md
+	zip -j -q $(BUILD)/dist/flipside-$(VERSION)-windows-x86_64.zip $(BUILD)/windows/flipside.exe data/demo.run README.md
 	git archive --format=tar.gz --prefix=flipside-$(VERSION)/ -o $(BUILD)/dist/flipside-$(VERSION).tar.gz HEAD
 	@ls -l $(BUILD)/dist
 
