@@ -1,6 +1,8 @@
 #include "game/cast.h"
 
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 
 #include "console/platform.h"
 #include "console/renderer.h"
@@ -63,11 +65,13 @@ class CastView : public con::Backend {
   bool KeyWaiting() override { return false; }
   int ReadKey() override { return con::kEndOfInput; }
 
-  // The last event out, then the colours put back for whatever the player's
-  // terminal shows next.
+  // The last event out; then, once the run's last sleep is over, the colours
+  // and the cursor put back, as the game gives the terminal back: the last
+  // screen stays in view as long as it did in the run.
   void Finish() {
-    pending_ += "\x1b[0m";
-    if (pending_at_ < 0) pending_at_ = clock_.now;
+    Flush();
+    pending_ = "\x1b[0m\x1b[?25h";
+    pending_at_ = clock_.now;
     Flush();
   }
   std::string events;
@@ -126,6 +130,14 @@ int CastCommand(const std::string& out_path, const std::string& run_path,
                 con::TerminalOptions::Ambiguous forced, const std::string& version) {
   const std::optional<con::RunFile> run = LoadRun(run_path, version);
   if (!run) return 1;
+  // The cast would take the run's place, and the run would be lost.
+  // (Paths from UTF-8, as the command line is on every system.)
+  auto path = [](const std::string& p) { return std::filesystem::path(std::u8string(p.begin(), p.end())); };
+  std::error_code same_error;
+  if (std::filesystem::equivalent(path(out_path), path(run_path), same_error)) {
+    Complain(out_path, "is the run file itself; name another file to write");
+    return 1;
+  }
   const bool wide = forced == con::TerminalOptions::Ambiguous::Measure ? run->header.wide
                                                                        : forced == con::TerminalOptions::Ambiguous::Wide;
   const Cast cast = MakeCast(*run, wide);

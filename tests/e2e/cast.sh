@@ -6,7 +6,8 @@
 # first screen flash (20 ms of red), just after it, and in the middle of a
 # frame. termtosvg renders the cast to its last frame. A cut or damaged run
 # gives a cast up to the damage and --verify's line; an output that cannot
-# be written gives one line; neither leaves a file under the final name.
+# be written (or is the run itself) gives one line; neither leaves a file
+# under the final name.
 source "$(dirname "$0")/lib.bash"
 HERE=$(dirname "$(readlink -f "$0")")
 RUN=$HERE/../../data/demo.run
@@ -88,5 +89,10 @@ for out in missing/x.cast out.txt/x.cast svg /proc/x.cast; do
 done
 CONTEXT=""
 [ -d svg ] || fail "the folder given as the output is gone"
+# Not over the run it is made of, under any of its names.
+cp "$RUN" own.run
+"$BIN" --cast=./own.run own.run >/dev/null 2>err.txt && fail "a cast over its own run was written"
+grep -q "is the run file itself" err.txt || fail "no word that the output is the run: $(cat err.txt)"
+cmp -s own.run "$RUN" || fail "the run was overwritten by its cast"
 ls ./*.part-* >/dev/null 2>&1 && fail "a part file was left: $(ls ./*.part-*)"
 echo PASS
