@@ -13,7 +13,7 @@ TEST_JOBS ?= $(shell echo $$(( $(JOBS) * 2 )))
 CAN_FUZZ = echo 'extern "C" int LLVMFuzzerTestOneInput(const char*, unsigned long) { return 0; }' | \
   clang++ -x c++ -fsanitize=fuzzer - -o /dev/null >/dev/null 2>&1
 
-.PHONY: play test check test-build bench build install clean fuzz clang-test fuzz-run windows windows-test dist
+.PHONY: play test check test-build bench build install clean fuzz clang-test fuzz-run windows windows-test dist demo picture
 
 build:
 	@scripts/setup build
@@ -47,6 +47,18 @@ test-build:
 	@scripts/setup test
 	@scripts/configure $(BUILD)/test -DCMAKE_BUILD_TYPE=Debug -DFLIPSIDE_TESTS=ON -DFLIPSIDE_SANITIZE=ON
 	cmake --build $(BUILD)/test -j $(JOBS)
+
+# The demo run that `flipside --demo` plays (data/demo.run), made again by
+# its scripted player on the headless console: when the rules change, the
+# demo's test says so.
+demo: test-build
+	$(BUILD)/test/tests/make_demo data/demo.run
+
+# The README's pictures (doc/screenshot.png, doc/boss-wave.svg), made from
+# the demo run's cast by a real kitty on a virtual X server and by termtosvg.
+picture: build
+	@scripts/setup picture
+	scripts/picture $(BUILD)/release/flipside
 
 # What `make test` leaves out, in the same builds: the tests labelled `long`
 # (side by side), then each fuzz target for CHECK_FUZZ_SECONDS when clang
@@ -127,13 +139,13 @@ windows-test:
 	cmake --build $(BUILD)/windows -j $(JOBS)
 	cd $(BUILD)/windows && ctest --output-on-failure -L windows
 
-# The Windows zip (flipside.exe and the README) and the source tarball of
+# The Windows zip (flipside.exe, the demo run beside it, and the README) and the source tarball of
 # the commit checked out, both named with the version --version shows.
 VERSION = $(shell sed -n 's/^project.flipside VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 dist: windows
 	@mkdir -p $(BUILD)/dist
 	rm -f $(BUILD)/dist/flipside-$(VERSION)-windows-x86_64.zip
-	zip -j -q $(BUILD)/dist/flipside-$(VERSION)-windows-x86_64.zip $(BUILD)/windows/flipside.exe README.md
+	zip -j -q $(BUILD)/dist/flipside-$(VERSION)-windows-x86_64.zip $(BUILD)/windows/flipside.exe data/demo.run README.md
 	git archive --format=tar.gz --prefix=flipside-$(VERSION)/ -o $(BUILD)/dist/flipside-$(VERSION).tar.gz HEAD
 	@ls -l $(BUILD)/dist
 

@@ -16,16 +16,11 @@
 
 namespace game {
 
-namespace {
-
-// "FILE: what" with the file's name made safe to print.
 void Complain(const std::string& path, const std::string& what) {
   std::fprintf(stderr, "flipside: %s: %s\n", ShownPath(path).c_str(), what.c_str());
 }
 
-// Reads and parses a run file; a file that cannot be replayed at all gets
-// its line and nullopt.
-std::optional<con::RunFile> Load(const std::string& path, const std::string& version) {
+std::optional<con::RunFile> LoadRun(const std::string& path, const std::string& version) {
   con::RunFile run;
   try {
     run = con::ReadRun(RunBytes(path));
@@ -47,10 +42,8 @@ std::optional<con::RunFile> Load(const std::string& path, const std::string& ver
   return run;
 }
 
-}  // namespace
-
 int VerifyCommand(const std::string& path, const std::string& version) {
-  const std::optional<con::RunFile> run = Load(path, version);
+  const std::optional<con::RunFile> run = LoadRun(path, version);
   if (!run) return 1;
   const ReplayResult r = Replay(*run);
   std::printf("%s seed %u: %s\n", run->header.mode.c_str(), run->header.seed, Describe(r.got).c_str());
@@ -128,8 +121,8 @@ class TerminalPacer : public con::ReplayPacer {
 }  // namespace
 
 int ReplayCommand(const std::string& path, con::TerminalOptions::Ambiguous forced, int speed,
-                  const std::string& version) {
-  const std::optional<con::RunFile> run = Load(path, version);
+                  const std::string& version, bool demo) {
+  const std::optional<con::RunFile> run = LoadRun(path, version);
   if (!run) return 1;
   const auto ambiguous = forced != con::TerminalOptions::Ambiguous::Measure ? forced
                          : run->header.wide ? con::TerminalOptions::Ambiguous::Wide
@@ -143,8 +136,12 @@ int ReplayCommand(const std::string& path, con::TerminalOptions::Ambiguous force
       if (!pacer.replay) pacer.replay = const_cast<con::ReplayBackend*>(&b);
       const int percent = b.Total() ? b.Taken() * 100 / b.Total() : 100;
       char text[64];
-      std::snprintf(text, sizeof text, " REPLAY %s x%d %3d%%  space pause  <- -> speed  q stop",
-                    pacer.paused() ? "paused" : "      ", pacer.speed(), percent);
+      if (demo)
+        std::snprintf(text, sizeof text, " DEMO x%d %3d%% %s | to play: run flipside (codes: -h)",
+                      pacer.speed(), percent, pacer.paused() ? "paused" : "q stop");
+      else
+        std::snprintf(text, sizeof text, " REPLAY %s x%d %3d%%  space pause  <- -> speed  q stop",
+                      pacer.paused() ? "paused" : "      ", pacer.speed(), percent);
       s.MoveTo(con::kLines - 1, 0);
       s.SetAttr(0x70);
       std::string line = text;

@@ -16,8 +16,10 @@
 
 #include "console/console.h"
 #include "console/os/platform.h"
+#include "game/cast.h"
 #include "game/commands.h"
 #include "game/codes.h"
+#include "game/demo.h"
 #include "game/game.h"
 #include "game/runs.h"
 
@@ -29,6 +31,8 @@ namespace {
 
 constexpr char kUsage[] =
     "Usage: flipside [options]\n"
+    "       flipside --demo         watch a winning run first\n"
+    "       flipside --cast=OUT.cast FILE.run\n"
     "A side-scrolling action game for the terminal (60x37 or larger).\n"
     "\n"
     "Options:\n"
@@ -43,6 +47,9 @@ constexpr char kUsage[] =
     "      --speed=N      replay N times as fast (1 to 64; default 1)\n"
     "      --verify=FILE  replay a kept run headless and print its result\n"
     "      --runs         list the kept runs, best first per mode\n"
+    "      --demo         play the demo run shipped with the game (keys as --replay)\n"
+    "      --cast=OUT     write the run FILE.run as an asciicast v2 recording OUT\n"
+    "                     (asciinema); the glyph width is the run's unless given\n"
     "  -h, --help         show this help and exit\n"
     "  -V, --version      show the version and exit\n";
 
@@ -105,6 +112,8 @@ struct Options {
   std::string replay, verify;  // a run file to play again
   int speed = 1;
   bool runs = false;
+  bool demo = false;
+  std::string cast, cast_run;  // --cast's output, and the run it is made of
 };
 
 [[noreturn]] void UsageError(const std::string& message) {
@@ -172,6 +181,7 @@ Options ParseOptions(int argc, char** argv) {
       {"no-record", no_argument, nullptr, 'R'},  {"replay", required_argument, nullptr, 'P'},
       {"verify", required_argument, nullptr, 'Y'}, {"runs", no_argument, nullptr, 'L'},
       {"speed", required_argument, nullptr, 'X'},
+      {"demo", no_argument, nullptr, 'M'},       {"cast", required_argument, nullptr, 'C'},
       {nullptr, 0, nullptr, 0},
   };
   // '+': stop at the first argument that is no option (it is an error
@@ -220,6 +230,13 @@ Options ParseOptions(int argc, char** argv) {
       case 'L':
         o.runs = true;
         break;
+      case 'M':
+        o.demo = true;
+        break;
+      case 'C':
+        o.cast = optarg;
+        if (o.cast.empty()) UsageError("--cast needs the name of the file to write");
+        break;
       case 'X': {
         const std::optional<uint32_t> n = ParseSeed(optarg);
         if (!n || *n < 1 || *n > 64) UsageError("--speed needs a whole number from 1 to 64");
@@ -230,10 +247,15 @@ Options ParseOptions(int argc, char** argv) {
         OptionError(c, current, kLong);
     }
   }
+  // --cast's one operand: the run it is made of.
+  if (!o.cast.empty()) {
+    if (optind >= argc) UsageError("--cast needs the run file to write it from");
+    o.cast_run = argv[optind++];
+  }
   if (optind < argc) UsageError("unexpected argument '" + game::ShownPath(argv[optind]) + "'");
   if (wide && narrow) UsageError("--wide and --narrow cannot be used together");
-  if (!o.replay.empty() + !o.verify.empty() + o.runs > 1)
-    UsageError("--replay, --verify and --runs cannot be used together");
+  if (!o.replay.empty() + !o.verify.empty() + o.runs + o.demo + !o.cast.empty() > 1)
+    UsageError("--replay, --verify, --runs, --demo and --cast cannot be used together");
   if (help) PrintAndExit(HelpText().c_str());
   if (version) PrintAndExit("flipside " FLIPSIDE_VERSION "\n");
   if (wide) o.ambiguous = con::TerminalOptions::Ambiguous::Wide;
@@ -252,6 +274,8 @@ int main(int argc, char** argv) {
   Options options = ParseOptions(argc, arg_ptrs.data());
   if (options.runs) return game::RunsCommand();
   if (!options.verify.empty()) return game::VerifyCommand(options.verify, FLIPSIDE_VERSION);
+  if (!options.cast.empty())
+    return game::CastCommand(options.cast, options.cast_run, options.ambiguous, FLIPSIDE_VERSION);
 
   game::Codes codes;
   try {
@@ -273,6 +297,7 @@ int main(int argc, char** argv) {
   try {
     if (!options.replay.empty())
       return game::ReplayCommand(options.replay, options.ambiguous, options.speed, FLIPSIDE_VERSION);
+    if (options.demo) return game::DemoCommand(options.ambiguous, options.speed, FLIPSIDE_VERSION);
     auto terminal = con::OpenPlayBackend(con::TerminalOptions{.ambiguous = options.ambiguous});
     // Every run is kept unless the player says otherwise.
     const bool record = options.record;

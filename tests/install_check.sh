@@ -13,6 +13,7 @@ PAGE=$PREFIX/share/man/man6/flipside.6
 TEXTS=$PREFIX/share/doc/flipside/texts-in-english.txt
 [ -f "$TEXTS" ] || fail "no English texts in share/doc/flipside/"
 grep -qF "密码错误" "$TEXTS" || fail "the English texts lack the wrong-code message"
+[ -f "$PREFIX/share/flipside/demo.run" ] || fail "no demo run in share/flipside/"
 grep -q '^\.TH FLIPSIDE 6 .*flipside [0-9]' "$PAGE" || fail "no version in the page's title line"
 warnings=$(groff -man -Tutf8 -ww -z "$PAGE" 2>&1)
 [ -z "$warnings" ] || fail "groff warnings: $warnings"

@@ -11,7 +11,7 @@
 //   settings and state    SettingsPath, DefaultRunsDir, kNoRunsDir
 //   small files           ReadSmallFile
 //   files and folders     JoinPath, FileNamesIn, RemoveFile, MakeFolders,
-//                         CreateNewFile
+//                         CreateNewFile, WriteWholeFile, ExecutablePath
 //   run-file writing      RunFileSink's constructor, destructor, Opened,
 //                         Fail, Append, Prepare, LastWords, Flush, Close
 //                         (its Open, which picks the file's name, is shared)
@@ -143,6 +143,15 @@ struct NewFile {
   std::string error;
 };
 NewFile CreateNewFile(const std::string& path);
+
+// Writes `bytes` to `path` whole or not at all: into a new file of its own
+// beside it, then renamed over `path`, so that no half-written file is ever
+// left under that name. Empty, or why it could not be written.
+std::string WriteWholeFile(const std::string& path, std::string_view bytes);
+
+// The path of the running program's own file; empty when the system will
+// not say.
+std::string ExecutablePath();
 
 // ---- run-file writing ----
 

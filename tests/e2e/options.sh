@@ -29,6 +29,12 @@ usage_cases=(
   "-x|invalid option"
   "stray|unexpected argument 'stray'"
   "-- --help|unexpected argument '--help'"
+  "--cast=x.cast|--cast needs the run file"
+  "--cast=x.cast a.run b.run|unexpected argument 'b.run'"
+  "a.run --cast=x.cast|unexpected argument 'a.run'"
+  "--cast= a.run|--cast needs the name of the file"
+  "--demo --replay=a.run|cannot be used together"
+  "--cast=x.cast --verify=a.run a.run|cannot be used together"
 )
 for c in "${usage_cases[@]}"; do
   args=${c%%|*} want=${c#*|}

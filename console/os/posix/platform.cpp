@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
 
 #include "console/os/platform.h"
@@ -94,6 +95,37 @@ SmallFile ReadSmallFile(const std::string& path, size_t max_bytes) {
   close(fd);
   if (!error.empty()) return refuse(error);
   return f;
+}
+
+std::string ExecutablePath() {
+  char buf[4096];
+  const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf);
+  if (n <= 0 || static_cast<size_t>(n) >= sizeof buf) return {};
+  return std::string(buf, static_cast<size_t>(n));
+}
+
+std::string WriteWholeFile(const std::string& path, std::string_view bytes) {
+  // A new name of this process's own, created exclusively: nothing planted
+  // under it beforehand (a link, say) is written through.
+  std::string temp;
+  int fd = -1;
+  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+    temp = path + ".part-" + std::to_string(getpid()) + "-" + std::to_string(attempt);
+    fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+    if (fd < 0 && errno != EEXIST) return std::strerror(errno);
+  }
+  if (fd < 0) return "no free name for a file beside it";
+  std::string error;
+  for (size_t done = 0; done < bytes.size() && error.empty();) {
+    const ssize_t w = write(fd, bytes.data() + done, bytes.size() - done);
+    if (w < 0 && errno == EINTR) continue;
+    if (w < 0) error = std::strerror(errno);
+    else done += static_cast<size_t>(w);
+  }
+  if (close(fd) != 0 && error.empty()) error = std::strerror(errno);
+  if (error.empty() && rename(temp.c_str(), path.c_str()) != 0) error = std::strerror(errno);
+  if (!error.empty()) unlink(temp.c_str());
+  return error;
 }
 
 }  // namespace con

@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <string>
@@ -150,6 +151,37 @@ SmallFile ReadSmallFile(const std::string& path, size_t max_bytes) {
   CloseHandle(h);
   if (!error.empty()) return refuse(error);
   return f;
+}
+
+std::string ExecutablePath() {
+  std::wstring w(32768, L'\0');
+  const DWORD n = GetModuleFileNameW(nullptr, w.data(), static_cast<DWORD>(w.size()));
+  if (n == 0 || n >= w.size()) return {};
+  w.resize(n);
+  return Utf8(w.c_str());
+}
+
+std::string WriteWholeFile(const std::string& path, std::string_view bytes) {
+  std::wstring temp;
+  HANDLE h = INVALID_HANDLE_VALUE;
+  for (int attempt = 0; attempt < 100 && h == INVALID_HANDLE_VALUE; ++attempt) {
+    temp = Wide(path + ".part-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(attempt));
+    h = CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) return ErrorText(GetLastError());
+  }
+  if (h == INVALID_HANDLE_VALUE) return "no free name for a file beside it";
+  std::string error;
+  for (size_t done = 0; done < bytes.size() && error.empty();) {
+    DWORD wrote = 0;
+    const DWORD chunk = static_cast<DWORD>(std::min<size_t>(bytes.size() - done, 1 << 20));
+    if (!WriteFile(h, bytes.data() + done, chunk, &wrote, nullptr)) error = ErrorText(GetLastError());
+    done += wrote;
+  }
+  if (!CloseHandle(h) && error.empty()) error = ErrorText(GetLastError());
+  if (error.empty() && !MoveFileExW(temp.c_str(), Wide(path).c_str(), MOVEFILE_REPLACE_EXISTING))
+    error = ErrorText(GetLastError());
+  if (!error.empty()) DeleteFileW(temp.c_str());
+  return error;
 }
 
 }  // namespace con
