@@ -43,6 +43,7 @@ struct RunHeader {
   std::string mode;     // the play mode's name, never the code typed
   uint32_t seed = 0;
   bool wide = false;    // drawn with two-column box glyphs
+  std::string lang = "zh";  // the language of the texts shown (a file without the field: zh)
 };
 
 // What the end of a run says about it.
@@ -213,6 +214,9 @@ class ReplayBackend : public Backend {
   std::function<void(int ms)> after_sleep;
   // Called before every present: a last word on the screen the viewer sees.
   std::function<void(Screen&)> overlay;
+  // False: the recorded screen hashes are stepped over unchecked (the run is
+  // shown in another language than it was played in).
+  bool check_screens = true;
 
   void Present(const Screen& screen) override;
   void Sleep(int ms) override;
