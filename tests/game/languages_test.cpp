@@ -73,12 +73,14 @@ struct Watching : AnsweringBackend {
   bool offered = false, english_offer = false, english_banner = false;
 };
 
+const std::string kTalents = "yn";  // taken, then declined, in turn
+
 // A practice run (the talent offer at every wave start, then 666 hit points)
 // with the arrow keys held and released at random, the offers taken; it stops
 // a while after it has been through an offer, a loss and boss 3's taunt.
 Played Play(Lang lang, uint32_t seed, int frame_cap) {
   Watching backend;
-  backend.talents = "yn";
+  backend.talents = kTalents;
   con::Console console(backend);
   console.Seed(seed);
   auto game = std::make_unique<game::Game>(console);

@@ -15,7 +15,10 @@ using game::Text;
 
 std::string Shown(const std::vector<int>& widths) {
   std::string s;
-  for (int w : widths) s += (s.empty() ? "" : "/") + std::to_string(w);
+  for (int w : widths) {
+    if (!s.empty()) s += '/';
+    s += std::to_string(w);
+  }
   return s;
 }
 
