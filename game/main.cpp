@@ -96,9 +96,10 @@ std::string HelpText() {
       "Codes file: $XDG_CONFIG_HOME/flipside/codes, or ~/.config/flipside/codes when\n"
       "XDG_CONFIG_HOME is unset; when it exists it replaces the whole table above\n"
       "(lines like: normal = \"my code\"). --codes=FILE names another file.\n"
-      "Settings file: $XDG_CONFIG_HOME/flipside/settings (or ~/.config/flipside/settings);\n"
-      "its line \"lang = en\" shows the game in English, \"lang = zh\" in Chinese;\n"
-      "--lang wins over it. A kept run replays in the language it was played in.\n"
+      "Settings file: $XDG_CONFIG_HOME/flipside/settings, or\n"
+      "~/.config/flipside/settings; its line \"lang = en\" shows the game in English,\n"
+      "\"lang = zh\" in Chinese; --lang wins over it. A kept run replays in the\n"
+      "language it was played in.\n"
       "More in the manual page flipside(6).\n";
   return text;
 }
