@@ -15,6 +15,16 @@ grep -q "^Usage: flipside" <<<"$err" || fail "--lang=fr: no usage after the mess
 "$BIN" --help | grep -qF -- "--lang=L" || fail "--help does not list --lang"
 "$BIN" --help | grep -qF -- "lang = en" || fail "--help does not say how to set the language for good"
 
+# A run played in a language this version lacks (a later one's): one line, status 1.
+python3 -c '
+import sys, zlib
+b = "flipside-run 1 version=0.1.0 mode=normal seed=5 glyphs=narrow lang=fr"
+open(sys.argv[1], "w").write(b + " crc=%08x\n" % zlib.crc32(b.encode()))' "$WORK/fr.run"
+err=$("$BIN" --verify "$WORK/fr.run" 2>&1 >/dev/null)
+status=$?
+[ $status = 1 ] || fail "a run in French: status $status, not 1"
+grep -qF "fr.run: played in a language this version does not have (fr)" <<<"$err" || fail "a run in French: $err"
+
 mkdir -p "$(dirname "$SETTINGS")"
 printf '# mine\nlang = english\n' >"$SETTINGS"
 err=$(env -u XDG_CONFIG_HOME HOME="$WORK" "$BIN" </dev/null 2>&1 >/dev/null)
