@@ -160,9 +160,9 @@ void Console::ColorCommand(std::string_view xy) {
   screen_.Recolor(attr);
 }
 
-void Console::Pause() {
+void Console::Pause(std::string_view prompt) {
   // The console's own prompt; the game erases 27 columns where it stood.
-  screen_.Write("请按任意键继续. . .");
+  screen_.Write(prompt);
   Present();
   backend_.WaitAnyKey();
 }

@@ -82,9 +82,9 @@ class Console {
   void Cls();
   // The "color XY" command; `xy` is two hexadecimal digits.
   void ColorCommand(std::string_view xy);
-  // The "pause" command: a prompt of at most 27 columns at the cursor, then a
-  // wait for any key.
-  void Pause();
+  // The "pause" command: `prompt` (at most 27 columns, in the player's
+  // language) at the cursor, then a wait for any key.
+  void Pause(std::string_view prompt);
 
   // Presents the screen and sleeps.
   void Sleep(int ms);

@@ -36,6 +36,10 @@ std::optional<con::RunFile> LoadRun(const std::string& path, const std::string& 
     Complain(path, "damaged header (unknown mode)");
     return std::nullopt;
   }
+  if (!RunLang(run.header)) {
+    Complain(path, "played in a language this version does not have (" + run.header.lang + ")");
+    return std::nullopt;
+  }
   if (run.header.version != version)
     Complain(path, "recorded by Flipside " + run.header.version + ", this is " + version +
                        ": replayed and judged as it goes");
@@ -121,9 +125,13 @@ class TerminalPacer : public con::ReplayPacer {
 }  // namespace
 
 int ReplayCommand(const std::string& path, con::TerminalOptions::Ambiguous forced, int speed,
-                  const std::string& version, bool demo) {
+                  const std::string& version, bool demo, std::optional<Lang> lang) {
   const std::optional<con::RunFile> run = LoadRun(path, version);
   if (!run) return 1;
+  // The demo is shown in the player's language without a word about it.
+  if (lang && lang != RunLang(run->header) && !demo)
+    Complain(path, "played in " + run->header.lang + ", shown in " + std::string(LangName(*lang)) +
+                       ": its screens are not checked");
   const auto ambiguous = forced != con::TerminalOptions::Ambiguous::Measure ? forced
                          : run->header.wide ? con::TerminalOptions::Ambiguous::Wide
                                             : con::TerminalOptions::Ambiguous::Narrow;
@@ -151,7 +159,7 @@ int ReplayCommand(const std::string& path, con::TerminalOptions::Ambiguous force
     };
     // The last screen stays in view, where the run ended or the replay stopped.
     r = Replay(*run, &terminal, &pacer, overlay,
-               [&](const Game& g, con::RunOutcome) { terminal.Leave(&g.con.screen()); });
+               [&](const Game& g, con::RunOutcome) { terminal.Leave(&g.con.screen()); }, lang);
   }
   if (r.stopped) {
     std::printf("replay of %s seed %u %s\n", run->header.mode.c_str(), run->header.seed, r.problem.c_str());

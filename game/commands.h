@@ -6,6 +6,7 @@
 
 #include "console/os/platform.h"
 #include "console/runs/format.h"
+#include "game/texts.h"
 
 namespace game {
 
@@ -17,8 +18,10 @@ int RunsCommand();
 // --replay FILE: plays the run again in the terminal at `speed` times real
 // time (space pauses, <- -> change the speed, q stops). `demo`: its bottom
 // line says how to play for real.
+// `lang`: show the run in this language rather than its own (one warning line).
 int ReplayCommand(const std::string& path, con::TerminalOptions::Ambiguous forced, int speed,
-                  const std::string& version, bool demo = false);
+                  const std::string& version, bool demo = false,
+                  std::optional<Lang> lang = std::nullopt);
 
 // "flipside: FILE: what" on standard error, the file's name made safe to print.
 void Complain(const std::string& path, const std::string& what);

@@ -16,11 +16,11 @@ std::vector<std::string> DemoPlaces(const std::string& program) {
   return {dir + "demo.run", dir + "../share/flipside/demo.run"};
 }
 
-int DemoCommand(con::TerminalOptions::Ambiguous forced, int speed, const std::string& version) {
+int DemoCommand(con::TerminalOptions::Ambiguous forced, int speed, const std::string& version, Lang lang) {
   const std::vector<std::string> places = DemoPlaces(con::ExecutablePath());
   for (const std::string& place : places) {
     if (con::ReadSmallFile(place, con::kMaxRunFileBytes).status == con::SmallFile::Status::Missing) continue;
-    const int status = ReplayCommand(place, forced, speed, version, true);
+    const int status = ReplayCommand(place, forced, speed, version, true, lang);
     std::printf("That was the demo. To play: flipside (the access codes: flipside --help, man flipside)\n");
     return status;
   }

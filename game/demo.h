@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "console/os/platform.h"
+#include "game/texts.h"
 
 namespace game {
 
@@ -14,7 +15,8 @@ namespace game {
 // /usr/games/flipside or PREFIX/bin/flipside).
 std::vector<std::string> DemoPlaces(const std::string& program);
 
-// --demo: plays the demo run at `speed` (1 to 64); the exit status.
-int DemoCommand(con::TerminalOptions::Ambiguous forced, int speed, const std::string& version);
+// --demo: plays the demo run at `speed` (1 to 64), its texts in `lang`; the
+// exit status.
+int DemoCommand(con::TerminalOptions::Ambiguous forced, int speed, const std::string& version, Lang lang);
 
 }  // namespace game

@@ -23,7 +23,7 @@ void Game::StartValues() {
 RunEnd Game::Main(const std::function<uint32_t()>& seed_now) {
   // The 60x37 grid is fixed by the console itself.
   Color(0);
-  Put("请输入密码:");
+  Put(Text::CodePrompt);
   code = con.ReadLine();
   con.SetCursorVisible(false);
   con.Seed(seed_now());
@@ -71,7 +71,7 @@ void Game::Frame() {
       Sleep(100);
       Setpos(4, 1);
       Sy += 1;
-      con.Pause();
+      con.Pause((*texts)[Text::Pause]);
     }
   }
   if (Sy == 1) {

@@ -11,6 +11,7 @@
 
 #include "console/console.h"
 #include "game/codes.h"
+#include "game/texts.h"
 
 namespace game {
 
@@ -69,6 +70,9 @@ class Game {
   con::Console& con;  // the only door to the screen, keys, clock and randomness
   Codes codes;        // the access codes of the play modes
   std::string code;  // the typed access code, kept for the whole run
+  // The texts shown, one language's column of the table, chosen before Main;
+  // the rules ask for a text by its id and never learn which language it is.
+  const Texts* texts = &TextsIn(Lang::Zh);
 
   // --- Player position and jumping (player/motion, game/input) ---
   float X = 0, Y = 0;    // the runner's row and column-cell (18 on the ground line, 22 under it)
@@ -268,6 +272,7 @@ class Game {
   void Setpos(float row, float col) { con.Setpos(row, col); }
   void Color(int i) { con.Color(i); }
   void Put(std::string_view s) { con.Put(s); }
+  void Put(Text t) { con.Put((*texts)[t]); }
   // Cursor to (row, col), then the text.
   void At(float row, float col, std::string_view s) {
     Setpos(row, col);

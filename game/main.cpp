@@ -22,6 +22,7 @@
 #include "game/demo.h"
 #include "game/game.h"
 #include "game/runs.h"
+#include "game/settings.h"
 
 #ifndef FLIPSIDE_VERSION
 #define FLIPSIDE_VERSION "0"
@@ -42,6 +43,9 @@ constexpr char kUsage[] =
     "  -n, --narrow       draw for a terminal that shows them one column wide\n"
     "  -c, --codes=FILE   read the access codes from FILE instead of\n"
     "                     $XDG_CONFIG_HOME/flipside/codes (or ~/.config/flipside/codes)\n"
+    "      --lang=L       the game's texts in L: zh (Chinese, the default) or en\n"
+    "                     (English); a line \"lang = en\" in the settings file\n"
+    "                     beside the codes file chooses it every time\n"
     "      --no-record    keep no file of this run\n"
     "      --replay=FILE  play a kept run again in the terminal\n"
     "      --speed=N      replay N times as fast (1 to 64; default 1)\n"
@@ -94,11 +98,15 @@ std::string HelpText() {
   }
   text +=
       "Codes match exactly, case and blanks included; any other code ends the game\n"
-      "with \"密码错误\" (wrong code).\n"
+      "with \"密码错误\" (\"Bad code\" in English).\n"
       "\n"
       "Codes file: $XDG_CONFIG_HOME/flipside/codes, or ~/.config/flipside/codes when\n"
       "XDG_CONFIG_HOME is unset; when it exists it replaces the whole table above\n"
       "(lines like: normal = \"my code\"). --codes=FILE names another file.\n"
+      "Settings file: $XDG_CONFIG_HOME/flipside/settings, or\n"
+      "~/.config/flipside/settings; its line \"lang = en\" shows the game in English,\n"
+      "\"lang = zh\" in Chinese; --lang wins over it. A kept run replays in the\n"
+      "language it was played in.\n"
       "More in the manual page flipside(6).\n";
   return text;
 }
@@ -114,6 +122,7 @@ struct Options {
   bool runs = false;
   bool demo = false;
   std::string cast, cast_run;  // --cast's output, and the run it is made of
+  std::optional<game::Lang> lang;  // --lang; else the settings file's
 };
 
 [[noreturn]] void UsageError(const std::string& message) {
@@ -180,7 +189,7 @@ Options ParseOptions(int argc, char** argv) {
       {"help", no_argument, nullptr, 'h'},       {"version", no_argument, nullptr, 'V'},
       {"no-record", no_argument, nullptr, 'R'},  {"replay", required_argument, nullptr, 'P'},
       {"verify", required_argument, nullptr, 'Y'}, {"runs", no_argument, nullptr, 'L'},
-      {"speed", required_argument, nullptr, 'X'},
+      {"speed", required_argument, nullptr, 'X'}, {"lang", required_argument, nullptr, 'G'},
       {"demo", no_argument, nullptr, 'M'},       {"cast", required_argument, nullptr, 'C'},
       {nullptr, 0, nullptr, 0},
   };
@@ -243,6 +252,10 @@ Options ParseOptions(int argc, char** argv) {
         o.speed = static_cast<int>(*n);
         break;
       }
+      case 'G':
+        o.lang = game::ParseLang(optarg);
+        if (!o.lang) UsageError("--lang needs zh or en, not '" + game::ShownPath(optarg) + "'");
+        break;
       default:
         OptionError(c, current, kLong);
     }
@@ -288,6 +301,16 @@ int main(int argc, char** argv) {
     std::cerr << "flipside: " << e.what() << "\n";
     return 1;
   }
+  // The language: --lang, else the settings file's, else the game's own. A
+  // replay shows its run's own unless --lang says otherwise.
+  game::Lang lang = options.lang.value_or(game::Lang::Zh);
+  try {
+    if (!options.lang && options.replay.empty())
+      lang = game::LoadSettings(game::DefaultSettingsPath()).lang.value_or(game::Lang::Zh);
+  } catch (const game::CodesError& e) {
+    std::cerr << "flipside: " << e.what() << "\n";
+    return 1;
+  }
 
   if (!con::StdioIsConsole()) {
     std::cerr << "flipside: " << con::NotAConsoleMessage() << "\n";
@@ -296,15 +319,18 @@ int main(int argc, char** argv) {
 
   try {
     if (!options.replay.empty())
-      return game::ReplayCommand(options.replay, options.ambiguous, options.speed, FLIPSIDE_VERSION);
-    if (options.demo) return game::DemoCommand(options.ambiguous, options.speed, FLIPSIDE_VERSION);
+      return game::ReplayCommand(options.replay, options.ambiguous, options.speed, FLIPSIDE_VERSION,
+                                 false, options.lang);
+    if (options.demo)
+      return game::DemoCommand(options.ambiguous, options.speed, FLIPSIDE_VERSION, lang);
     auto terminal = con::OpenPlayBackend(con::TerminalOptions{.ambiguous = options.ambiguous});
     // Every run is kept unless the player says otherwise.
     const bool record = options.record;
     game::RunKeeper keeper(*terminal, record ? con::DefaultRunsDir() : "", FLIPSIDE_VERSION,
-                           terminal->WideAmbiguous());
+                           terminal->WideAmbiguous(), lang);
     con::Console console(record ? keeper.backend() : *terminal);
     auto game = std::make_unique<game::Game>(console, codes);
+    game->texts = &game::TextsIn(lang);
     keeper.Attach(*game);
     // Ctrl+C, a hang-up or a kill ends the run as quit, its file complete
     // (on Windows: Ctrl+C, Ctrl+Break, a closed window, logoff, shutdown).

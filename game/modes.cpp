@@ -17,10 +17,10 @@ bool Game::PlayMode() {
       Ren = 3;
       return true;
     case Mode::Custom: {
-      Put("天赋选择\n1.不切换天赋 2.瞬跳 3.空之舞 4.三段跳 5.反重力跳跃\n请输入:");
+      Put(Text::CustomTalent);
       // No range check: talents outside 1..5 jump like talent 1.
       con.ReadInt(Ren);
-      Put("自定义生命值(大于999999999将变成负数):");
+      Put(Text::CustomHitPoints);
       // Once the input has failed, the prompt takes nothing and h keeps this
       // value: the maximum the runner already has, or the starting 100 when
       // that would lose every attempt at once.
@@ -39,7 +39,7 @@ bool Game::PlayMode() {
     case Mode::None:
       break;
   }
-  Put("密码错误");
+  Put(Text::WrongCode);
   return false;
 }
 

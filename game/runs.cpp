@@ -79,8 +79,8 @@ void RunTally::Observe(const Game& g, int slept_ms) {
 
 // ---- recording ----
 
-RunKeeper::RunKeeper(con::Backend& inner, std::string dir, std::string version, bool wide)
-    : rec_(inner), dir_(std::move(dir)), version_(std::move(version)), wide_(wide) {
+RunKeeper::RunKeeper(con::Backend& inner, std::string dir, std::string version, bool wide, Lang lang)
+    : rec_(inner), dir_(std::move(dir)), version_(std::move(version)), wide_(wide), lang_(lang) {
   rec_.after_sleep = [this](int ms) {
     if (game_) tally_.Observe(*game_, ms);
   };
@@ -93,7 +93,12 @@ void RunKeeper::Begin(uint32_t seed) {
   const Mode mode = game_->codes.Match(game_->code);
   if (mode == Mode::None) return;
   sink_ = std::make_unique<con::RunFileSink>(dir_, ModeName(mode));
-  rec_.Start({.version = version_, .mode = ModeName(mode), .seed = seed, .wide = wide_}, sink_.get());
+  rec_.Start({.version = version_,
+              .mode = ModeName(mode),
+              .seed = seed,
+              .wide = wide_,
+              .lang = std::string(LangName(lang_))},
+             sink_.get());
 }
 
 void RunKeeper::End(con::RunOutcome outcome) {
@@ -128,12 +133,19 @@ void RunKeeper::Report(std::FILE* out, std::FILE* err) const {
 
 // ---- replay ----
 
+std::optional<Lang> RunLang(const con::RunHeader& h) { return ParseLang(h.lang); }
+
 ReplayResult Replay(const con::RunFile& run, con::Backend* view, con::ReplayPacer* pacer,
                     std::function<void(con::Screen&, const con::ReplayBackend&)> overlay,
-                    std::function<void(const Game&, con::RunOutcome)> at_end) {
+                    std::function<void(const Game&, con::RunOutcome)> at_end,
+                    std::optional<Lang> shown) {
   con::ReplayBackend backend(run, run.header.mode, view, pacer);
   con::Console console(backend);
   auto g = std::make_unique<Game>(console, ReplayCodes());
+  const std::optional<Lang> own = RunLang(run.header);
+  const Lang lang = shown ? *shown : own.value_or(Lang::Zh);
+  g->texts = &TextsIn(lang);
+  backend.check_screens = own == lang;
   RunTally tally;
   backend.after_sleep = [&](int ms) { tally.Observe(*g, ms); };
   if (overlay) backend.overlay = [&](con::Screen& s) { overlay(s, backend); };
@@ -200,7 +212,7 @@ std::vector<KeptRun> RankRuns(const std::string& dir) {
     } catch (const std::runtime_error&) {
       continue;
     }
-    if (!run.readable || !KnownMode(run.header.mode)) continue;
+    if (!run.readable || !KnownMode(run.header.mode) || !RunLang(run.header)) continue;
     KeptRun k{path, run.header, run.summary};
     // No end mark (the game was killed): how far it got is found by playing it.
     if (!run.ended) k.summary = Replay(run).got;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,7 +42,9 @@ struct RunTally {
 // Records the run played through `inner` into a new file in `dir`.
 class RunKeeper {
  public:
-  RunKeeper(con::Backend& inner, std::string dir, std::string version, bool wide);
+  // `lang`: the language the run is shown in, kept in its header.
+  RunKeeper(con::Backend& inner, std::string dir, std::string version, bool wide,
+            Lang lang = Lang::Zh);
   ~RunKeeper();
   // The backend to build the console on.
   con::Backend& backend() { return rec_; }
@@ -65,6 +68,7 @@ class RunKeeper {
   con::RecordingBackend rec_;
   std::string dir_, version_;
   bool wide_;
+  Lang lang_;
   const Game* game_ = nullptr;
   RunTally tally_;
   std::unique_ptr<con::RunFileSink> sink_;
@@ -80,12 +84,20 @@ struct ReplayResult {
   bool stopped = false; // the viewer stopped it
 };
 
+// The language a run was played in: a file without the field is Chinese;
+// nullopt for one this version does not have.
+std::optional<Lang> RunLang(const con::RunHeader& h);
+
 // Plays `run` on a fresh game: headless when `view` is null, else presented
 // there, paced by `pacer`, with `overlay` drawing on what the viewer sees.
+// Its texts are in the language it was played in, or in `shown`; in another
+// language than its own its screens cannot match the recorded ones and go
+// unchecked.
 ReplayResult Replay(const con::RunFile& run, con::Backend* view = nullptr,
                     con::ReplayPacer* pacer = nullptr,
                     std::function<void(con::Screen&, const con::ReplayBackend&)> overlay = {},
-                    std::function<void(const Game&, con::RunOutcome)> at_end = {});
+                    std::function<void(const Game&, con::RunOutcome)> at_end = {},
+                    std::optional<Lang> shown = std::nullopt);
 
 // A kept run and what its end says (or what a replay found, for a run that
 // has no end mark).

@@ -10,9 +10,8 @@ namespace game {
 
 // Names of the jump talents as the award screen shows them; other values
 // have no name.
-static const char* TalentName(int ren) {
-  static const char* const kNames[6] = {"", "小无敌", "瞬跳", "空之舞", "三段跳", "反重力跳跃"};
-  return ren >= 1 && ren <= 5 ? kNames[ren] : "";
+static std::string_view TalentName(const Texts& texts, int ren) {
+  return ren >= 1 && ren <= 5 ? texts[static_cast<Text>(static_cast<int>(Text::Talent1) + ren - 1)] : "";
 }
 
 // Blanks after a bar's number: they cover a longer bar or number of an
@@ -39,12 +38,12 @@ void Game::StatusStage() {
   // The clamp runs every frame, poisoned or not.
   Blo = CapToMax(Blo, Blomax);
   if (Boss == 0) {
-    Put("血量: ");
+    Put(Text::HitPoints);
     Put(con::TruncToInt(Blo));
     Put("  ");
   }
   Setpos(1, 9);
-  Put("死亡次数: ");
+  Put(Text::Deaths);
   Put(D);
   Put("  ");
 
@@ -61,28 +60,28 @@ void Game::StatusStage() {
 
   Setpos(2, 1);
   Color(Lvl > 0 ? 5 : 0);  // a fresh level shows yellow until the next 20th frame
-  Put("级别: ");
+  Put(Text::Level);
   Put(Lv);
   Color(0);
   Setpos(2, 9);
-  Put("经验: ");
+  Put(Text::Experience);
   Put(Exp);
   Put("  ");
 
   if (Boss > 0) {
     Setpos(3, 1);
-    Put("血量     : ");
+    Put(Text::PlayerBar);
     Ball(7);
   }
   if (Boss > 0 && Boss != 6) {
     Setpos(4, 1);
-    Put("怪物血量: ");
+    Put(Text::BossBar);
     Ball(6);
   }
   if (Boss == 6) {
     // The last wave's clock, 15 frames to the second, over the death count.
     Setpos(1, 9);
-    Put("时间: ");
+    Put(Text::Time);
     PutF1(T / 15.0);
     Put(" s  ");
   }
@@ -91,32 +90,32 @@ void Game::StatusStage() {
 void Game::HelpLines() {
   Color(0);
   Setpos(4, 6);
-  Put("↑/↓ 跳跃/下翻，←→ 些微移动（松手即返回）");
+  Put(Text::Help1);
   Setpos(6, 6);
-  Put("球可以开启特殊效果，经验积满（300）可提升级别。");
+  Put(Text::Help2);
   Setpos(8, 6);
-  Put("打败 7 波即胜利，打败 BOSS 有新天赋。");
+  Put(Text::Help3);
   Setpos(10, 15);
-  Put("空格可以暂停。");
+  Put(Text::Help4);
 }
 
 void Game::TalentScreen() {
   Cls();
   Color(5);
   Setpos(10, 10);
-  Put("新天赋！");
+  Put(Text::NewTalent);
   // Never talent 1, never the one the player has.
   int a;
   do {
     a = rand() % 4 + 2;
   } while (a == Ren);
   Setpos(12, 10);
-  Put(TalentName(a));
+  Put(TalentName(*texts, a));
   Setpos(14, 10);
-  Put("当前天赋：");
-  Put(TalentName(Ren));
+  Put(Text::CurrentTalent);
+  Put(TalentName(*texts, Ren));
   Setpos(16, 10);
-  Put("换否？（y/n）");
+  Put(Text::ChangeTalent);
   for (;;) {
     int key = con.Getch();
     if (key == 'y') {

@@ -96,7 +96,7 @@ int Game::Outcome() {
     ColorCmd("7F");
     Setpos(15, 11);
     Color(4);
-    Put("坚持30秒 !");
+    Put(Text::HoldOut);
     Sleep(2000);
     Setpos(30, 0);
     Win = 7;

@@ -95,20 +95,13 @@ void Eraser(Game& g, int i) {
   if (o.y <= 3) o.live = 0;
 }
 
-// One character of boss 3's sentences; each hundred is one sentence.
-std::string_view BannerGlyph(int code) {
-  static constexpr std::string_view kSentences[5][8] = {
-      {"我", "是", "最", "强", "的"},
-      {"神", "级", "怪", "物", "之", "光"},
-      {"颤", "抖", "吧", "无", "能", "的", "人", "类"},
-      {"还", "不", "快", "跪", "倒", "在", "朕", "前"},
-      {"看", "懂", "这", "句", "话", "的", "是", "猪"},
-  };
-  static constexpr int kLength[5] = {5, 6, 8, 8, 8};
+// One letter of boss 3's sentences (two columns); each hundred is one
+// sentence, the code modulo its length the letter.
+static std::string_view BannerGlyph(const Texts& texts, int code) {
   if (code == 99) return "█";
   if (code < 100 || code > 599) return "";
   const int sentence = code / 100 - 1;
-  return kSentences[sentence][code % kLength[sentence]];
+  return texts.TauntLetter(sentence, code % kTauntLength[sentence]);
 }
 
 // Banner cells never erase: each image stays until an eraser passes. A cell
@@ -120,7 +113,7 @@ void Banner(Game& g, int type, int i) {
   o.y -= o.vy;
   g.Color(5);
   g.Setpos(o.x, o.y);
-  g.Put(BannerGlyph(o.kind));
+  g.Put(BannerGlyph(*g.texts, o.kind));
   if (type == 1) g.Pan(kBox, o.x, o.y, i);
 }
 

@@ -108,7 +108,7 @@ std::string Hex8(uint32_t v) {
 std::string HeaderBody(const RunHeader& h) {
   return std::string(kMagic) + std::to_string(h.format) + " version=" + h.version +
          " mode=" + h.mode + " seed=" + std::to_string(h.seed) +
-         " glyphs=" + (h.wide ? "wide" : "narrow");
+         " glyphs=" + (h.wide ? "wide" : "narrow") + " lang=" + h.lang;
 }
 
 // A header field's value: letters, digits and a few marks only, so that a
@@ -165,6 +165,8 @@ std::string ParseHeader(std::string_view line, RunHeader& h, uint32_t& crc) {
     } else if (key == "glyphs") {
       h.wide = value == "wide";
       glyphs = h.wide || value == "narrow";
+    } else if (key == "lang") {
+      h.lang = value;  // which languages there are is the game's business
     }  // other fields: added by a later version of this format, skipped
   }
   if (!version || !mode || !seed || !glyphs) return "damaged header";

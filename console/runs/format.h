@@ -43,6 +43,7 @@ struct RunHeader {
   std::string mode;     // the play mode's name, never the code typed
   uint32_t seed = 0;
   bool wide = false;    // drawn with two-column box glyphs
+  std::string lang = "zh";  // the language of the texts shown (a file without the field: zh)
 };
 
 // What the end of a run says about it.

@@ -161,7 +161,7 @@ void ReplayBackend::Sleep(int ms) {
   ++sleeps_;
   if (next_ < Total() && run_.steps[static_cast<size_t>(next_)].kind == RunStep::Check) {
     const uint32_t recorded = run_.steps[static_cast<size_t>(next_)].value;
-    if (shown_ && ScreenHash(*shown_) != recorded)
+    if (check_screens && shown_ && ScreenHash(*shown_) != recorded)
       throw ReplayStop(ReplayStop::Diverged, next_, "the screen differs from the recorded one");
     ++next_;
   }

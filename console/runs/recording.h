@@ -109,6 +109,9 @@ class ReplayBackend : public Backend {
   std::function<void(int ms)> after_sleep;
   // Called before every present: a last word on the screen the viewer sees.
   std::function<void(Screen&)> overlay;
+  // False: the recorded screen hashes are stepped over unchecked (the run is
+  // shown in another language than it was played in).
+  bool check_screens = true;
 
   void Present(const Screen& screen) override;
   void Sleep(int ms) override;

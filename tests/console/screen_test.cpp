@@ -256,7 +256,7 @@ TEST_F(ConsoleTest, NumbersAndPause) {
   }
   backend.Type('q');
   c.Setpos(4, 1);
-  c.Pause();
+  c.Pause("请按任意键继续. . .");
   EXPECT_LE(s().CursorCol() - 2, 27);  // the prompt fits the 27 columns the game erases
   EXPECT_FALSE(backend.KeyWaiting());
 }

@@ -35,7 +35,10 @@ struct AnsweringBackend : con::HeadlessBackend {
   size_t next = 0, next_talent = 0;
   bool offer = false;  // the talent offer is on the screen
   void Present(const con::Screen& s) override {
-    offer = s.LineText(16).find("换否") != std::string::npos;
+    const std::string line = s.LineText(16);
+    offer = false;
+    for (game::Lang lang : {game::Lang::Zh, game::Lang::En})
+      offer = offer || line.find(game::TextsIn(lang)[game::Text::ChangeTalent]) != std::string::npos;
   }
   int ReadKey() override {
     if (KeyWaiting()) return HeadlessBackend::ReadKey();
@@ -94,7 +97,7 @@ struct Recorded {
 // other prompts. A run not won within `frame_cap` frames is quit there.
 inline Recorded RecordRun(const std::string& code, uint32_t seed, const std::string& talents,
                           const std::string& answers, int frame_cap,
-                          const std::string& version = "test") {
+                          const std::string& version = "test", game::Lang lang = game::Lang::Zh) {
   AnsweringBackend inner;
   inner.talents = talents;
   inner.answers = answers;
@@ -116,6 +119,7 @@ inline Recorded RecordRun(const std::string& code, uint32_t seed, const std::str
   con::Console console(rec);
   auto game = std::make_unique<game::Game>(console);
   game::Game& g = *game;
+  g.texts = &game::TextsIn(lang);
   MemorySink sink;
   game::RunTally tally;
   std::mt19937 keys(seed);
@@ -133,7 +137,10 @@ inline Recorded RecordRun(const std::string& code, uint32_t seed, const std::str
   };
   inner.TypeLine(code);
   auto seed_now = [&] {
-    rec.Start({.version = version, .mode = game::ModeName(g.codes.Match(g.code)), .seed = seed},
+    rec.Start({.version = version,
+               .mode = game::ModeName(g.codes.Match(g.code)),
+               .seed = seed,
+               .lang = std::string(game::LangName(lang))},
               &sink);
     return seed;
   };

@@ -22,7 +22,9 @@ LINUX=${3:-}
 # (wine's drive Z: is /), names the folder.
 BIN="$WORK/flipside"
 STATE="Z:${WORK//\//\\}\\state"
-printf '#!/bin/sh\nWINEPREFIX=%q XDG_STATE_HOME=%q exec %q %q "$@"\n' "$prefix" "$STATE" "$RUN" "$EXE" > "$BIN"
+CONFIG="Z:${WORK//\//\\}\\config"
+printf '#!/bin/sh\nWINEPREFIX=%q XDG_STATE_HOME=%q XDG_CONFIG_HOME=%q exec %q %q "$@"\n' \
+  "$prefix" "$STATE" "$CONFIG" "$RUN" "$EXE" > "$BIN"
 # Wine's console gives the terminal its modes back on its own, after the
 # program: the modes after are read once wine has ended.
 printf '#!/bin/sh\nWINEPREFIX=%q exec /usr/bin/wineserver -w\n' "$prefix" > "$WORK/wine_done"
@@ -103,6 +105,23 @@ pane_has "EXIT=0" || fail "exit status is not 0"
 pane_has "密码错误" || fail "the message is not left on the screen"
 wait_for 30 test -s "$WORK/after" || fail "no terminal modes after the end"
 cmp -s "$WORK/before" "$WORK/after" || fail "terminal modes differ: $(cat "$WORK/before") / $(cat "$WORK/after")"
+
+CONTEXT="English"
+# The settings file's "lang = en" (in the XDG_CONFIG_HOME named above), and
+# --lang winning over it.
+mkdir -p "$WORK/config/flipside"
+printf 'lang = en\r\n' > "$WORK/config/flipside/settings"
+for lang in "" zh; do
+  tm send-keys -t flip "clear" Enter
+  wait_for 10 pane_lacks "EXIT=" || fail "the screen was not cleared"
+  launch_game ${lang:+--lang=$lang}
+  prompt="Enter code:" wrong="Bad code"
+  [ "$lang" = zh ] && prompt="请输入密码:" wrong="密码错误"
+  wait_for 90 pane_has "$prompt" || fail "no '$prompt' with ${lang:-lang = en in the settings file}"
+  tm send-keys -t flip "nope" Enter
+  wait_for 30 pane_has "EXIT=" || fail "the game did not end"
+  pane_has "$wrong" || fail "no '$wrong' left on the screen"
+done
 
 CONTEXT="not a console"
 out=$("$BIN" < /dev/null 2>&1); status=$?

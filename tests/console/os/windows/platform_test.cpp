@@ -11,6 +11,7 @@
 #include "console/os/platform.h"
 #include "console/runs/files.h"
 #include "game/codes.h"
+#include "game/settings.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ class EnvVar {
   std::optional<std::wstring> old_;
 };
 
-// The codes file in %APPDATA%, the kept runs in %LOCALAPPDATA%: each unless
+// The codes and settings files in %APPDATA%, the kept runs in %LOCALAPPDATA%: each unless
 // its XDG variable holds an absolute path.
 TEST(WindowsSettings, TheCodesAndTheRunsLiveInAppData) {
   struct Place {
@@ -39,6 +40,7 @@ TEST(WindowsSettings, TheCodesAndTheRunsLiveInAppData) {
     std::string tail;
   } places[] = {
       {L"XDG_CONFIG_HOME", L"APPDATA", [] { return game::DefaultCodesPath(); }, "\\flipside\\codes"},
+      {L"XDG_CONFIG_HOME", L"APPDATA", [] { return game::DefaultSettingsPath(); }, "\\flipside\\settings"},
       {L"XDG_STATE_HOME", L"LOCALAPPDATA", [] { return con::DefaultRunsDir(); }, "\\flipside\\runs"},
   };
   struct Case {
