@@ -2,6 +2,8 @@
 set -u
 BIN=$1
 fail() { echo "FAIL: $*"; exit 1; }
+source "$(dirname "$0")/scratch.bash"
+make_scratch
 out=$("$BIN" --help) || fail "--help status"
 grep -q -- "--seed" <<<"$out" || fail "--help lists no --seed"
 # What a new player needs before the prompt: the keys, each play mode with its
@@ -60,7 +62,7 @@ done
 # terminal check.
 for env in "HOME=/etc/passwd" "XDG_CONFIG_HOME=/etc/passwd" "XDG_CONFIG_HOME=. HOME=." "HOME=relative"; do
   # shellcheck disable=SC2086
-  err=$(env $env timeout 10 "$BIN" </dev/null 2>&1 >/dev/null)
+  err=$(env -u XDG_CONFIG_HOME $env timeout 10 "$BIN" </dev/null 2>&1 >/dev/null)
   status=$?
   [ $status = 1 ] && grep -q "must be a terminal" <<<"$err" ||
     fail "$env: the default codes place stopped the game: $status $err"
@@ -97,8 +99,6 @@ grep -q "/nonexistent/codes" <<<"$err" || fail "missing codes file: message does
 
 # Files that are no small regular file: one line, status 1, no waiting (a
 # FIFO without a writer, /dev/zero that never ends).
-WORK=$(mktemp -d)
-trap 'rm -rf "$WORK"' EXIT
 mkfifo "$WORK/fifo"
 head -c 70000 /dev/zero | tr '\0' '#' >"$WORK/large"
 for f in "$WORK/fifo" /dev/zero "$WORK" "$WORK/large"; do
