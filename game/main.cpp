@@ -107,6 +107,7 @@ struct Options {
   bool runs = false;
 };
 
+
 [[noreturn]] void UsageError(const std::string& message) {
   if (!message.empty()) std::fprintf(stderr, "flipside: %s\n", message.c_str());
   std::fputs(kUsage, stderr);
@@ -180,11 +181,14 @@ Options ParseOptions(int argc, char** argv) {
   opterr = 0;
   Options o;
   bool wide = false, narrow = false, help = false, version = false;
+  std::vector<std::string_view> given;  // the long names of the options given
   int c;
   for (;;) {
     const char* current = optind < argc ? argv[optind] : nullptr;
     c = getopt_long(argc, argv, "+:s:wnc:hV", kLong, nullptr);
     if (c == -1) break;
+    for (const option* l = kLong; l->name != nullptr; ++l)
+      if (l->val == c) given.push_back(l->name);
     switch (c) {
       case 's':
         o.seed = ParseSeed(optarg);
@@ -213,9 +217,11 @@ Options ParseOptions(int argc, char** argv) {
         break;
       case 'P':
         o.replay = optarg;
+        if (o.replay.empty()) UsageError("--replay needs the name of a kept run's file");
         break;
       case 'Y':
         o.verify = optarg;
+        if (o.verify.empty()) UsageError("--verify needs the name of a kept run's file");
         break;
       case 'L':
         o.runs = true;
@@ -234,6 +240,18 @@ Options ParseOptions(int argc, char** argv) {
   if (wide && narrow) UsageError("--wide and --narrow cannot be used together");
   if (!o.replay.empty() + !o.verify.empty() + o.runs > 1)
     UsageError("--replay, --verify and --runs cannot be used together");
+  // An option that would do nothing is a mistake the player should hear
+  // of: a kept run plays with its own seed and codes, and keeps no run.
+  const char* command = !o.replay.empty() ? "replay" : !o.verify.empty() ? "verify" : o.runs ? "runs" : nullptr;
+  for (const std::string_view name : given) {
+    if (command == nullptr) {
+      if (name == "speed") UsageError("--speed goes with --replay only");
+      continue;
+    }
+    const bool used = name == command || name == "help" || name == "version" ||
+                      (!o.replay.empty() && (name == "wide" || name == "narrow" || name == "speed"));
+    if (!used) UsageError("--" + std::string(name) + " does nothing with --" + command);
+  }
   if (help) PrintAndExit(HelpText().c_str());
   if (version) PrintAndExit("flipside " FLIPSIDE_VERSION "\n");
   if (wide) o.ambiguous = con::TerminalOptions::Ambiguous::Wide;

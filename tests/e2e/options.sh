@@ -31,6 +31,17 @@ usage_cases=(
   "-x|invalid option"
   "stray|unexpected argument 'stray'"
   "-- --help|unexpected argument '--help'"
+  # Options that would do nothing: no file to play, a seed or codes a kept run
+  # does not use, a speed with nothing to replay.
+  "--verify=|--verify needs the name of a kept run's file"
+  "--replay=|--replay needs the name of a kept run's file"
+  "--speed=2|--speed goes with --replay only"
+  "--seed 3 --replay x.run|--seed does nothing with --replay"
+  "--verify x.run -s3|--seed does nothing with --verify"
+  "--runs --seed=3|--seed does nothing with --runs"
+  "--no-record --verify x.run|--no-record does nothing with --verify"
+  "--replay x.run --codes c|--codes does nothing with --replay"
+  "--narrow --runs|--narrow does nothing with --runs"
 )
 for c in "${usage_cases[@]}"; do
   args=${c%%|*} want=${c#*|}
