@@ -4,7 +4,9 @@
 // (platform_posix.cpp, platform_win.cpp); the build picks one.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -64,5 +66,32 @@ struct SmallFile {
 // (a directory, a pipe, a device, a larger file) is refused without reading
 // it, and without waiting when opening it could block.
 SmallFile ReadSmallFile(const std::string& path, size_t max_bytes);
+
+// What both systems' ReadSmallFile share: reads into `text` through
+// `read(to, n)` (the bytes read, 0 at the end, below 0 on an error) until the
+// end or `max_bytes` + 1 bytes, which tells a file that is too large. The
+// buffer is sized for the `expected` bytes the file held when it was looked
+// at, and grows only for a file that has grown since: a small file costs its
+// own size, not the limit. False on a read error.
+template <typename ReadFn>
+bool ReadAtMost(std::string& text, uint64_t expected, size_t max_bytes, ReadFn read) {
+  text.resize(static_cast<size_t>(std::min<uint64_t>(expected, max_bytes)) + 1);
+  size_t got = 0;
+  bool ok = true;
+  for (;;) {
+    if (got == text.size()) {
+      if (got > max_bytes) break;
+      text.resize(std::min(got * 2, max_bytes + 1));
+    }
+    const long long r = read(text.data() + got, text.size() - got);
+    if (r <= 0) {
+      ok = r == 0;
+      break;
+    }
+    got += static_cast<size_t>(r);
+  }
+  text.resize(got);
+  return ok;
+}
 
 }  // namespace con
