@@ -70,7 +70,7 @@ std::string HelpText() {
     const std::vector<std::string>* list;
     const char* what;
   } modes[] = {
-      {"practice", &codes.practice, "the talent screen at every wave start, 666 hit points"},
+      {"practice", &codes.practice, "the talent offer (y/n) at every wave start, 666 hit points"},
       {"immortal", &codes.immortal, "999999999 hit points and the hover talent"},
       {"custom", &codes.custom, "asks for a talent (1-5) and the hit points at every wave"},
       {"fragile", &codes.fragile, "one hit point"},
