@@ -89,6 +89,11 @@ class RunFileSink : public RunSink {
 
 // The time now as a file name's stamp, "20261215T135000.123Z" (UTC).
 std::string RunStamp();
+// A stamp's time in milliseconds since 1970 (UTC); a ".N" after it (two
+// games in one millisecond) is allowed. Nothing for what is no stamp.
+std::optional<int64_t> StampMs(std::string_view stamp);
+// When the file at `path` was last written, in milliseconds since 1970.
+std::optional<int64_t> LastWriteMs(const std::string& path);
 // `dir` and `name` joined with this system's separator.
 std::string JoinPath(const std::string& dir, std::string_view name);
 // The names of the regular files in `dir` (none when it cannot be read).
