@@ -5,6 +5,7 @@
 // thrown darts and drawn through refused cursor moves.
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 
 #include "support/fixture.h"
@@ -89,9 +90,11 @@ TEST(BossRetry, ALossInTheMiddleOfAnAttackRepeated) {
     for (int retry = 1; retry <= c.losses; ++retry) {
       for (int f = 0; f < c.lose_at; ++f) {
         g.Frame();
-        if (off.empty() && !OnField(*b.x, *b.y))
-          off = "(" + std::to_string(*b.x) + ", " + std::to_string(*b.y) + ") in attempt " +
-                std::to_string(retry) + ", frame " + std::to_string(f + 1);
+        if (off.empty() && !OnField(*b.x, *b.y)) {
+          std::ostringstream s;
+          s << "(" << *b.x << ", " << *b.y << ") in attempt " << retry << ", frame " << f + 1;
+          off = s.str();
+        }
       }
       if (c.caught_off) *b.x = c.x, *b.y = c.y;
       LoseAndRetry(g);
