@@ -26,6 +26,46 @@ void Game::AttackReset(int which) {
   std::fill(go[which - 1], go[which - 1] + 10, 0);
 }
 
+void Game::BossStart(int which) {
+  AttackReset(which);
+  if (which == 1) Bx1 = 10, By1 = 20;
+  if (which == 2) Bx2 = 15, By2 = 20;
+  if (which == 3) Bx3 = 21, By3 = 20;
+}
+
+namespace {
+
+// The places a boss reaches by its own moves in an attempt: its sprite and
+// its erase reach a row above and below it and from a cell left of it to two
+// right, all on the grid (boss 2 backs off as far as column 28.5).
+bool OnField(float row, float col) { return row > 0 && row < con::kLines - 1 && col > 0.5f && col <= 28.5f; }
+
+}  // namespace
+
+void Game::BossRetry() {
+  // A retry keeps each boss where it stood and in its attack, with its work
+  // array cleared. An attack of boss 1 counted in that array starts its count
+  // again: the walk takes three more steps left, the spray and the shots
+  // drift right 0.3 cells a frame for up to 9 and 16 frames. A player who
+  // keeps losing within one such attack would see the boss walk off the
+  // field, out of reach of all but thrown darts, its sprite landing through
+  // refused cursor moves; so a boss whose kept attack could carry it off
+  // starts over. The lightning's bolt is kept in the array too: cleared, it
+  // would rise from the grid's corner, outside the field, and strike nothing.
+  if (Boss == 1 || Boss == 6) {
+    const float reach_left = Bwhat1 == 6 ? 3.0f : 0.0f;
+    const float reach_right = Bwhat1 == 2 ? 9 * 0.3f : Bwhat1 == 3 ? 16 * 0.3f : 0.0f;
+    if (!OnField(Bx1, By1 - reach_left) || !OnField(Bx1, By1 + reach_right))
+      BossStart(1);
+    else if (Bwhat1 == 4)
+      AttackReset(1);
+  }
+  // Boss 3 follows the runner's row with no bounds of its own: it can swing
+  // past the top line and be caught there by the loss.
+  if ((Boss == 2 || Boss == 6) && !OnField(Bx2, By2)) BossStart(2);
+  if ((Boss == 3 || Boss == 6) && !OnField(Bx3, By3)) BossStart(3);
+}
+
 void Game::BossDrops(float bx, float by) {
   for (auto& drop : I) {
     const int row = drop[0], col = drop[1];

@@ -20,12 +20,16 @@ void Complain(const std::string& path, const std::string& what) {
   std::fprintf(stderr, "flipside: %s: %s\n", ShownPath(path).c_str(), what.c_str());
 }
 
-std::optional<con::RunFile> LoadRun(const std::string& path, const std::string& version) {
+std::optional<con::RunFile> LoadRun(const std::string& name, const std::string& version) {
+  const std::string dir = con::DefaultRunsDir();
+  const std::string path = KeptRunPath(name, dir);
   con::RunFile run;
   try {
     run = con::ReadRun(RunBytes(path));
   } catch (const std::runtime_error& e) {
-    Complain(path, e.what());
+    const bool bare = path.find_first_of("/\\:") == std::string::npos && !dir.empty();
+    Complain(path, bare ? std::string(e.what()) + ", nor one kept run of that name in " + ShownPath(dir)
+                        : e.what());
     return std::nullopt;
   }
   if (!run.readable) {
@@ -62,7 +66,7 @@ int RunsCommand() {
     std::printf("no runs kept yet in %s\n", dir.empty() ? "(no folder)" : ShownPath(dir).c_str());
     return 0;
   }
-  std::fputs(RunsTable(runs).c_str(), stdout);
+  std::fputs(RunsTable(runs, dir).c_str(), stdout);
   return 0;
 }
 

@@ -27,6 +27,6 @@ int ReplayCommand(const std::string& path, con::TerminalOptions::Ambiguous force
 void Complain(const std::string& path, const std::string& what);
 // Reads and parses a run file; a file that cannot be replayed at all gets
 // its line and nullopt.
-std::optional<con::RunFile> LoadRun(const std::string& path, const std::string& version);
+std::optional<con::RunFile> LoadRun(const std::string& name, const std::string& version);
 
 }  // namespace game

@@ -247,6 +247,12 @@ class Game {
   // ===== bosses/ =====
   // Attack reset of boss 1, 2 or 3: its attack state, both speeds and its work array to 0.
   void AttackReset(int which);
+  // Boss 1, 2 or 3 as at the first attempt of its wave: attack reset, at its start place.
+  void BossStart(int which);
+  // At a retry of a boss wave: each boss present that stands off the field,
+  // or whose kept attack would carry or draw it off, starts as at the first
+  // attempt; the lightning of boss 1 is reset.
+  void BossRetry();
   // Boss sections of the erase pass (type -1) and the draw pass (type 0).
   void MapBosses(int type);
   // Water drops within two rows of a boss at (bx, by) and not more than two

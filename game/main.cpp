@@ -81,7 +81,7 @@ std::string HelpText() {
     const std::vector<std::string>* list;
     const char* what;
   } modes[] = {
-      {"practice", &codes.practice, "the talent screen at every wave start, 666 hit points"},
+      {"practice", &codes.practice, "the talent offer (y/n) at every wave start, 666 hit points"},
       {"immortal", &codes.immortal, "999999999 hit points and the hover talent"},
       {"custom", &codes.custom, "asks for a talent (1-5) and the hit points at every wave"},
       {"fragile", &codes.fragile, "one hit point"},
@@ -124,6 +124,7 @@ struct Options {
   std::string cast, cast_run;  // --cast's output, and the run it is made of
   std::optional<game::Lang> lang;  // --lang; else the settings file's
 };
+
 
 [[noreturn]] void UsageError(const std::string& message) {
   if (!message.empty()) std::fprintf(stderr, "flipside: %s\n", message.c_str());
@@ -199,11 +200,14 @@ Options ParseOptions(int argc, char** argv) {
   opterr = 0;
   Options o;
   bool wide = false, narrow = false, help = false, version = false;
+  std::vector<std::string_view> given;  // the long names of the options given
   int c;
   for (;;) {
     const char* current = optind < argc ? argv[optind] : nullptr;
     c = getopt_long(argc, argv, "+:s:wnc:hV", kLong, nullptr);
     if (c == -1) break;
+    for (const option* l = kLong; l->name != nullptr; ++l)
+      if (l->val == c) given.push_back(l->name);
     switch (c) {
       case 's':
         o.seed = ParseSeed(optarg);
@@ -232,9 +236,11 @@ Options ParseOptions(int argc, char** argv) {
         break;
       case 'P':
         o.replay = optarg;
+        if (o.replay.empty()) UsageError("--replay needs the name of a kept run's file");
         break;
       case 'Y':
         o.verify = optarg;
+        if (o.verify.empty()) UsageError("--verify needs the name of a kept run's file");
         break;
       case 'L':
         o.runs = true;
@@ -269,6 +275,25 @@ Options ParseOptions(int argc, char** argv) {
   if (wide && narrow) UsageError("--wide and --narrow cannot be used together");
   if (!o.replay.empty() + !o.verify.empty() + o.runs + o.demo + !o.cast.empty() > 1)
     UsageError("--replay, --verify, --runs, --demo and --cast cannot be used together");
+  // An option that would do nothing is a mistake the player should hear
+  // of: a kept run plays with its own seed and codes, and keeps no run.
+  const char* command = !o.replay.empty() ? "replay"
+                        : !o.verify.empty() ? "verify"
+                        : o.runs            ? "runs"
+                        : o.demo            ? "demo"
+                        : !o.cast.empty()   ? "cast"
+                                            : nullptr;
+  const bool shown = !o.replay.empty() || o.demo;  // played again in the terminal
+  for (const std::string_view name : given) {
+    if (command == nullptr) {
+      if (name == "speed") UsageError("--speed goes with --replay or --demo only");
+      continue;
+    }
+    const bool used = name == command || name == "help" || name == "version" ||
+                      (shown && (name == "wide" || name == "narrow" || name == "speed" || name == "lang")) ||
+                      (!o.cast.empty() && (name == "wide" || name == "narrow"));
+    if (!used) UsageError("--" + std::string(name) + " does nothing with --" + command);
+  }
   if (help) PrintAndExit(HelpText().c_str());
   if (version) PrintAndExit("flipside " FLIPSIDE_VERSION "\n");
   if (wide) o.ambiguous = con::TerminalOptions::Ambiguous::Wide;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <optional>
 #include <stdexcept>
@@ -49,6 +50,11 @@ std::string RunBytes(const std::string& path) {
   if (f.status == con::SmallFile::Status::Read) return std::move(f.text);
   throw std::runtime_error(f.status == con::SmallFile::Status::Missing ? "no such file" : f.what);
 }
+
+namespace {
+// The name of a file that ListRuns found in `dir`.
+std::string FileName(const std::string& path, const std::string& dir) { return path.substr(dir.size() + 1); }
+}  // namespace
 
 std::string ModeName(Mode m) {
   switch (m) {
@@ -199,7 +205,9 @@ bool Better(const con::RunSummary& a, const con::RunSummary& b) {
   const bool aw = a.outcome == con::RunOutcome::Won, bw = b.outcome == con::RunOutcome::Won;
   if (aw != bw) return aw;
   if (a.waves != b.waves) return a.waves > b.waves;
-  if (a.frames != b.frames) return a.frames < b.frames;
+  // A win is the better the quicker it came; a run that was lost, the longer
+  // it held out in its last wave.
+  if (a.frames != b.frames) return aw ? a.frames < b.frames : a.frames > b.frames;
   return a.deaths < b.deaths;
 }
 
@@ -213,7 +221,8 @@ std::vector<KeptRun> RankRuns(const std::string& dir) {
       continue;
     }
     if (!run.readable || !KnownMode(run.header.mode) || !RunLang(run.header)) continue;
-    KeptRun k{path, run.header, run.summary};
+    KeptRun k{path, run.header, run.summary, std::nullopt, con::LastWriteMs(path)};
+    if (const auto name = con::ParseRunName(FileName(path, dir))) k.started_ms = con::StampMs(name->stamp);
     // No end mark (the game was killed): how far it got is found by playing it.
     if (!run.ended) k.summary = Replay(run).got;
     runs.push_back(std::move(k));
@@ -231,22 +240,67 @@ std::vector<KeptRun> RankRuns(const std::string& dir) {
   return runs;
 }
 
-std::string RunsTable(const std::vector<KeptRun>& runs) {
-  std::string out;
+std::string RunsTable(const std::vector<KeptRun>& runs, const std::string& dir) {
+  // The folder alone on the first line: only a long path can make it wrap.
+  std::string out = "Kept runs in " + ShownPath(dir) + "\n";
   char line[512];
-  std::snprintf(line, sizeof line, "%-9s %-17s %5s %7s %6s  %s\n", "mode", "result", "waves",
-                "frames", "deaths", "file");
+  // At most 79 columns: mode 8, result 9, waves 5, time 7, deaths 6, the
+  // start 16 and the run's name, its start stamp (20, or 22 with a ".N").
+  const char* const row = "%-8s %-9s %5s %7s %6s %-16s %s\n";
+  std::snprintf(line, sizeof line, row, "mode", "result", "waves", "time", "deaths", "started", "run");
   out += line;
   for (const KeptRun& r : runs) {
-    std::string result = r.summary.outcome == con::RunOutcome::Won ? "won" : "lost";
-    if (r.summary.outcome == con::RunOutcome::Quit) result += " (quit)";
-    if (r.summary.outcome == con::RunOutcome::Unfinished) result += " (cut short)";
-    std::snprintf(line, sizeof line, "%-9s %-17s %5d %7d %6d  %s\n", r.header.mode.c_str(),
-                  result.c_str(), r.summary.waves, r.summary.frames, r.summary.deaths,
-                  ShownPath(r.path).c_str());
+    const char* result = r.summary.outcome == con::RunOutcome::Won    ? "won"
+                         : r.summary.outcome == con::RunOutcome::Quit ? "quit"
+                                                                      : "cut short";
+    const std::string waves = std::to_string(r.summary.waves) + "/8";
+    // From the code to the last write (pauses and prompts included); a file
+    // is written at least once a second while it is played.
+    std::string time = "-";
+    if (r.started_ms && r.last_write_ms && *r.last_write_ms >= *r.started_ms) {
+      const int64_t s = (*r.last_write_ms - *r.started_ms) / 1000;
+      char t[32];
+      if (s < 6000)
+        std::snprintf(t, sizeof t, "%d:%02d", static_cast<int>(s / 60), static_cast<int>(s % 60));
+      else if (s < 360000)
+        std::snprintf(t, sizeof t, "%d:%02d:%02d", static_cast<int>(s / 3600), static_cast<int>(s / 60 % 60),
+                      static_cast<int>(s % 60));
+      else
+        std::snprintf(t, sizeof t, ">99h");
+      time = t;
+    }
+    std::string started = "-";
+    if (r.started_ms) {
+      const std::time_t t = static_cast<std::time_t>(*r.started_ms / 1000);
+      if (const std::tm* local = std::localtime(&t)) {
+        char when[32];
+        if (std::strftime(when, sizeof when, "%Y-%m-%d %H:%M", local) > 0) started = when;
+      }
+    }
+    const std::string file = FileName(r.path, dir);
+    const auto name = con::ParseRunName(file);
+    std::snprintf(line, sizeof line, row, r.header.mode.c_str(), result, waves.c_str(), time.c_str(),
+                  std::to_string(r.summary.deaths).c_str(), started.c_str(),
+                  ShownPath(name ? name->stamp : file).c_str());
     out += line;
   }
+  out += "Best first per mode; flipside --replay RUN plays one again.\n";
   return out;
+}
+
+std::string KeptRunPath(const std::string& name, const std::string& dir) {
+  // A name with a folder or a drive in it is a path, and so is a file here.
+  if (name.find_first_of("/\\:") != std::string::npos || dir.empty() || con::LastWriteMs(name)) return name;
+  std::string found;
+  int matches = 0;
+  for (const std::string& path : con::ListRuns(dir)) {
+    const std::string file = FileName(path, dir);
+    if (file == name || file == name + ".run" || file.starts_with(name + "-")) {
+      found = path;
+      ++matches;
+    }
+  }
+  return matches == 1 ? found : name;
 }
 
 }  // namespace game

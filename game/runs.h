@@ -105,13 +105,21 @@ struct KeptRun {
   std::string path;
   con::RunHeader header;
   con::RunSummary summary;
+  // Its start (from its name) and its last write, in ms since 1970 (UTC).
+  std::optional<int64_t> started_ms, last_write_ms;
 };
-// True when `a` ranks before `b`: won first, then more waves, fewer frames,
-// fewer deaths.
+// True when `a` ranks before `b`: won first, then more waves; among won runs
+// fewer frames, among the others more (the longer survival); then fewer deaths.
 bool Better(const con::RunSummary& a, const con::RunSummary& b);
 // Every readable run in `dir`, grouped by mode, best first.
 std::vector<KeptRun> RankRuns(const std::string& dir);
-// The table printed by --runs.
-std::string RunsTable(const std::vector<KeptRun>& runs);
+// The table printed by --runs for the runs kept in `dir`: the folder once,
+// then a row of at most 80 columns per run, each named as --replay takes it.
+std::string RunsTable(const std::vector<KeptRun>& runs, const std::string& dir);
+// What --replay and --verify read for `name`: `name` itself when it is a
+// file or has a folder in it, else the kept run in `dir` that it names (its
+// whole file name, without ".run", or its start stamp as --runs shows it).
+// Only a name listed in `dir` can come of a bare one, so none leads out of it.
+std::string KeptRunPath(const std::string& name, const std::string& dir);
 
 }  // namespace game

@@ -53,23 +53,18 @@ bool Game::WaveStart() {
       } while (used);
     }
     Bl[Win / 2] = Boss;
-    Bwhat1 = Bwhat2 = Bwhat3 = 0;
     // The speeds go with the place and the attack: an attack cut short when an
     // earlier boss wave ended (a lob, a walk) would otherwise carry the boss
     // off the field, where nothing hits it and its sprite lands through
     // refused cursor moves.
-    Bvx1 = Bvy1 = Bvx2 = Bvy2 = Bvx3 = Bvy3 = 0;
-    Bx1 = 10;
-    By1 = 20;
-    Bx2 = 15;
-    By2 = 20;
-    Bx3 = 21;
-    By3 = 20;
+    for (int b = 1; b <= 3; ++b) BossStart(b);
     ColorCmd("4C");
     Sleep(20);
     ColorCmd("0F");
     Map(0, 1);
     Sleep(1000);
+  } else if (Win % 2 != 0) {
+    BossRetry();
   }
 
   if (Win % 2 != 0) {

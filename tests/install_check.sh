@@ -3,8 +3,9 @@
 set -u
 BUILD=$1
 fail() { echo "FAIL: $*"; exit 1; }
-PREFIX=$(mktemp -d)
-trap 'rm -rf "$PREFIX"' EXIT
+source "$(dirname "$0")/e2e/scratch.bash"
+make_scratch
+PREFIX=$WORK/prefix
 cmake --install "$BUILD" --prefix "$PREFIX" >/dev/null || fail "cmake --install"
 BIN=$PREFIX/bin/flipside
 PAGE=$PREFIX/share/man/man6/flipside.6

@@ -11,7 +11,8 @@
 //   settings and state    SettingsPath, DefaultRunsDir, kNoRunsDir
 //   small files           ReadSmallFile
 //   files and folders     JoinPath, FileNamesIn, RemoveFile, MakeFolders,
-//                         CreateNewFile, WriteWholeFile, ExecutablePath
+//                         CreateNewFile, WriteWholeFile, LastWriteMs,
+//                         ExecutablePath
 //   run-file writing      RunFileSink's constructor, destructor, Opened,
 //                         Fail, Append, Prepare, LastWords, Flush, Close
 //                         (its Open, which picks the file's name, is shared)
@@ -148,6 +149,9 @@ NewFile CreateNewFile(const std::string& path);
 // beside it, then renamed over `path`, so that no half-written file is ever
 // left under that name. Empty, or why it could not be written.
 std::string WriteWholeFile(const std::string& path, std::string_view bytes);
+
+// When the file at `path` was last written, in milliseconds since 1970.
+std::optional<int64_t> LastWriteMs(const std::string& path);
 
 // The path of the running program's own file; empty when the system will
 // not say.

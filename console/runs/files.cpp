@@ -22,6 +22,28 @@ std::string RunStamp() {
   return buf;
 }
 
+std::optional<int64_t> StampMs(std::string_view s) {
+  // "YYYYMMDDTHHMMSS.mmmZ": each number in its place, nothing else.
+  if (s.size() < 20 || s[8] != 'T' || s[15] != '.' || s[19] != 'Z' || (s.size() > 20 && s[20] != '.'))
+    return std::nullopt;
+  auto number = [&](size_t at, size_t n) -> std::optional<int> {
+    int v = 0;
+    for (size_t i = at; i < at + n; ++i) {
+      if (s[i] < '0' || s[i] > '9') return std::nullopt;
+      v = v * 10 + (s[i] - '0');
+    }
+    return v;
+  };
+  const auto y = number(0, 4), mo = number(4, 2), d = number(6, 2), h = number(9, 2), mi = number(11, 2),
+             sec = number(13, 2), ms = number(16, 3);
+  if (!y || !mo || !d || !h || !mi || !sec || !ms) return std::nullopt;
+  using namespace std::chrono;
+  const year_month_day date{year(*y), month(static_cast<unsigned>(*mo)), day(static_cast<unsigned>(*d))};
+  if (!date.ok() || *h > 23 || *mi > 59 || *sec > 60) return std::nullopt;
+  const auto t = sys_days(date) + hours(*h) + minutes(*mi) + seconds(*sec) + milliseconds(*ms);
+  return duration_cast<milliseconds>(t.time_since_epoch()).count();
+}
+
 SyncThread::SyncThread(std::function<void()> sync) : sync_(std::move(sync)), thread_([this] { Loop(); }) {}
 
 SyncThread::~SyncThread() {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <condition_variable>
+#include <cstdint>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -29,6 +30,9 @@ std::optional<RunName> ParseRunName(std::string_view file_name);
 
 // The time now as a file name's stamp, "20261215T135000.123Z" (UTC).
 std::string RunStamp();
+// A stamp's time in milliseconds since 1970 (UTC); a ".N" after it (two
+// games in one millisecond) is allowed. Nothing for what is no stamp.
+std::optional<int64_t> StampMs(std::string_view stamp);
 // Runs `sync` on a thread of its own each time it is asked, so that a slow
 // disk never holds a frame up; asks made while it runs come to one more run.
 class SyncThread {

@@ -3,7 +3,9 @@
 # (no pseudo-terminal reader at all, so no tmux here).
 set -u
 BIN=$(readlink -f "$1")
-PYTHONPATH="$(dirname "$0")" exec python3 - "$BIN" <<'PY'
+source "$(dirname "$0")/scratch.bash"
+make_scratch
+PYTHONPATH="$(dirname "$0")" python3 - "$BIN" <<'PY'
 import os, signal, sys, termios, time
 from ptygame import Game, fail
 

@@ -2,7 +2,9 @@
 # ignores it): at the prompt, in play and in the pause, the game ends with
 # status 1, silently, instead of playing on to nobody.
 set -u
-PYTHONPATH="$(dirname "$0")" exec python3 - "$1" <<'PY'
+source "$(dirname "$0")/scratch.bash"
+make_scratch
+PYTHONPATH="$(dirname "$0")" python3 - "$1" <<'PY'
 import os, sys, tempfile, time
 from ptygame import Game, fail
 

@@ -10,9 +10,11 @@ set -u
 BIN=$(readlink -f "$1")
 source "$(dirname "$0")/wait.bash"
 source "$(dirname "$0")/xserver.bash"
+source "$(dirname "$0")/scratch.bash"
 need_tools "the kitty end-to-end test" kitty Xvfb xdotool
 
 WORK=$(mktemp -d)
+scratch_home "$WORK"
 XVFB_PID="" KITTY_PID=""
 cleanup() {
   [ -n "$KITTY_PID" ] && kill "$KITTY_PID" 2>/dev/null && wait "$KITTY_PID" 2>/dev/null
@@ -25,7 +27,7 @@ start_xvfb
 
 SOCK="unix:$WORK/kitty.sock"
 # A shell with a known prompt and no history, in a window of 100x45 cells.
-env -i PATH=/usr/bin:/bin HOME="$WORK" DISPLAY="$DISPLAY" LIBGL_ALWAYS_SOFTWARE=1 \
+env -i PATH=/usr/bin:/bin $(scratch_env) DISPLAY="$DISPLAY" LIBGL_ALWAYS_SOFTWARE=1 \
   XDG_RUNTIME_DIR="$WORK" KITTY_CONFIG_DIRECTORY="$WORK" LANG=C.UTF-8 \
   kitty --config NONE -o allow_remote_control=yes --listen-on "$SOCK" \
   -o font_family="Noto Sans Mono CJK SC" -o font_size=8 \

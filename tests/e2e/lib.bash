@@ -3,7 +3,9 @@
 # deadline instead of sleeping for fixed times.
 set -u
 BIN=$(readlink -f "$1")
+source "$(dirname "${BASH_SOURCE[0]}")/scratch.bash"
 WORK=$(mktemp -d)
+scratch_home "$WORK"
 # The server's socket lives in the scratch folder, so nothing is left behind.
 SOCK="$WORK/tmux.sock"
 COLS=${COLS:-80}
@@ -34,7 +36,7 @@ pane_lacks() { ! pane | grep -qF -- "$1"; }
 
 start_shell() {
   tm new-session -d -s flip -x "$COLS" -y "$ROWS" \
-    "env -i PATH=/usr/bin:/bin HOME=$WORK HISTFILE=/dev/null TERM=screen LANG=C.UTF-8 PS1='READY> ' bash --norc --noprofile -i"
+    "env -i PATH=/usr/bin:/bin $(scratch_env)HISTFILE=/dev/null TERM=screen LANG=C.UTF-8 PS1='READY> ' bash --norc --noprofile -i"
   wait_for 30 pane_has "READY>" || fail "no shell prompt"
 }
 

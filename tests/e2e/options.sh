@@ -2,6 +2,8 @@
 set -u
 BIN=$1
 fail() { echo "FAIL: $*"; exit 1; }
+source "$(dirname "$0")/scratch.bash"
+make_scratch
 out=$("$BIN" --help) || fail "--help status"
 grep -q -- "--seed" <<<"$out" || fail "--help lists no --seed"
 # What a new player needs before the prompt: the keys, each play mode with its
@@ -35,6 +37,19 @@ usage_cases=(
   "--cast= a.run|--cast needs the name of the file"
   "--demo --replay=a.run|cannot be used together"
   "--cast=x.cast --verify=a.run a.run|cannot be used together"
+  # Options that would do nothing: no file to play, a seed or codes a kept run
+  # does not use, a speed with nothing to replay.
+  "--verify=|--verify needs the name of a kept run's file"
+  "--replay=|--replay needs the name of a kept run's file"
+  "--speed=2|--speed goes with --replay or --demo only"
+  "--seed 3 --replay x.run|--seed does nothing with --replay"
+  "--verify x.run -s3|--seed does nothing with --verify"
+  "--runs --seed=3|--seed does nothing with --runs"
+  "--no-record --verify x.run|--no-record does nothing with --verify"
+  "--replay x.run --codes c|--codes does nothing with --replay"
+  "--narrow --runs|--narrow does nothing with --runs"
+  "--lang=en --verify x.run|--lang does nothing with --verify"
+  "--cast=x.cast --speed=2 a.run|--speed does nothing with --cast"
 )
 for c in "${usage_cases[@]}"; do
   args=${c%%|*} want=${c#*|}
@@ -66,7 +81,7 @@ done
 # terminal check.
 for env in "HOME=/etc/passwd" "XDG_CONFIG_HOME=/etc/passwd" "XDG_CONFIG_HOME=. HOME=." "HOME=relative"; do
   # shellcheck disable=SC2086
-  err=$(env $env timeout 10 "$BIN" </dev/null 2>&1 >/dev/null)
+  err=$(env -u XDG_CONFIG_HOME $env timeout 10 "$BIN" </dev/null 2>&1 >/dev/null)
   status=$?
   [ $status = 1 ] && grep -q "must be a terminal" <<<"$err" ||
     fail "$env: the default codes place stopped the game: $status $err"
@@ -103,8 +118,6 @@ grep -q "/nonexistent/codes" <<<"$err" || fail "missing codes file: message does
 
 # Files that are no small regular file: one line, status 1, no waiting (a
 # FIFO without a writer, /dev/zero that never ends).
-WORK=$(mktemp -d)
-trap 'rm -rf "$WORK"' EXIT
 mkfifo "$WORK/fifo"
 head -c 70000 /dev/zero | tr '\0' '#' >"$WORK/large"
 for f in "$WORK/fifo" /dev/zero "$WORK" "$WORK/large"; do

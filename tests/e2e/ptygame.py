@@ -2,7 +2,7 @@
 what tmux hides: the bytes the game sends, answers to its queries, a terminal
 that stops reading or goes away. Every wait has a limit and says what it
 waited for."""
-import fcntl, os, select, signal, struct, sys, termios, time
+import fcntl, os, select, signal, struct, sys, tempfile, termios, time
 
 
 def fail(msg):
@@ -16,6 +16,13 @@ class Game:
     (default: the terminal); `ignore_hup`: SIGHUP ignored, as under nohup."""
 
     def __init__(self, binary, args, stderr=None, ignore_hup=False):
+        # The game keeps its runs and reads its codes below HOME and the XDG
+        # folders: the calling script points them into its scratch folder
+        # (scratch.bash), never at a player's own.
+        scratch = tempfile.gettempdir() + "/"
+        for name in ("HOME", "XDG_CONFIG_HOME", "XDG_STATE_HOME", "XDG_DATA_HOME"):
+            if not os.environ.get(name, "").startswith(scratch):
+                fail(f"{name} is not in a scratch folder (source scratch.bash and make_scratch first)")
         self.master, self.slave = os.openpty()
         fcntl.ioctl(self.slave, termios.TIOCSWINSZ, struct.pack("HHHH", 40, 80, 0, 0))
         self.modes_before = termios.tcgetattr(self.slave)

@@ -47,5 +47,13 @@ replayed=$(pane | sed -n "$((shown - 4)),$((shown - 5 + lines))p" | sed 's/ *$//
 [ "$played" = "$replayed" ] || fail "the replay ended on another field: $(diff <(echo "$played") <(echo "$replayed"))"
 
 env -u XDG_STATE_HOME HOME="$WORK" "$BIN" --runs > "$WORK/runs.txt" 2>&1 || fail "--runs failed"
-grep -q "^normal .*lost (quit).*$(basename "$file")" "$WORK/runs.txt" || fail "--runs does not list it: $(cat "$WORK/runs.txt")"
+row=$(grep "^normal  *quit  *1/8 " "$WORK/runs.txt") || fail "--runs does not list it: $(cat "$WORK/runs.txt")"
+tail -n +2 "$WORK/runs.txt" | awk 'length > 80 { exit 1 }' || fail "--runs does not fit 80 columns: $(cat "$WORK/runs.txt")"
+[ "$(grep -c -F "$RUNS" "$WORK/runs.txt")" = 1 ] || fail "--runs does not name the folder once: $(cat "$WORK/runs.txt")"
+# The row's last word names the run for --replay, from any folder.
+name=${row##* }
+[[ $(basename "$file") == "$name"-* ]] || fail "--runs names it '$name', its file is $(basename "$file")"
+tm send-keys -t flip "clear; cd /; $BIN --replay $name --speed 64; echo EXIT=\$?" Enter
+wait_for 30 pane_has "EXIT=" || fail "the replay by its name did not end"
+pane_has "replay of normal seed 11: reached wave 1 of 8, lost (quit)" || fail "--replay $name did not play it"
 echo PASS

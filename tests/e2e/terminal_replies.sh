@@ -5,7 +5,9 @@
 # the answer to a device-attributes query, and the modes are restored on the
 # way out. The width answer decides how box and arrow glyphs are drawn.
 set -u
-PYTHONPATH="$(dirname "$0")" exec python3 - "$1" <<'PY'
+source "$(dirname "$0")/scratch.bash"
+make_scratch
+PYTHONPATH="$(dirname "$0")" python3 - "$1" <<'PY'
 import os, select, signal, sys, termios
 from ptygame import Game, fail
 

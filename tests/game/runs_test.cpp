@@ -11,7 +11,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <optional>
 #include <fstream>
 #include <iostream>
 #include <string>
@@ -212,10 +214,11 @@ TEST(RunFiles, TheResultLineSaysWhenARunIsANewBest) {
   EXPECT_TRUE(first.starts_with("normal: reached wave 1 of 8, lost (quit), 300 frames, 0 deaths; kept in "))
       << first;
   EXPECT_EQ(first.find("new best"), std::string::npos) << first;  // nothing to beat yet
-  const std::string better = QuitAfter(dir.path, 200);
+  // Lost in the same wave, the longer survival is the better run.
+  const std::string better = QuitAfter(dir.path, 400);
   EXPECT_NE(better.find(" — new best in normal\n"), std::string::npos) << better;
-  EXPECT_EQ(QuitAfter(dir.path, 400).find("new best"), std::string::npos);
-  EXPECT_EQ(QuitAfter(dir.path, 200).find("new best"), std::string::npos);  // a tie
+  EXPECT_EQ(QuitAfter(dir.path, 200).find("new best"), std::string::npos);
+  EXPECT_EQ(QuitAfter(dir.path, 400).find("new best"), std::string::npos);  // a tie
 }
 
 // A folder that cannot be written: the game plays on, one line at the end.
@@ -248,12 +251,15 @@ TEST(RunFiles, AFolderThatCannotBeWrittenCostsOneLine) {
 
 // ---- the best runs ----
 
-TEST(BestRuns, WonFirstThenWavesThenFewerFramesThenFewerDeaths) {
+// Won first, then more waves; a win the quicker, a loss the longer it held
+// out (a quit after 663 frames above one after 382 in the same wave); then
+// fewer deaths.
+TEST(BestRuns, WonFirstThenWavesThenTheQuickerWinOrTheLongerSurvival) {
   using con::RunOutcome;
   const con::RunSummary in_order[] = {
-      {RunOutcome::Won, 8, 9000, 0},  {RunOutcome::Won, 8, 9000, 3},  {RunOutcome::Won, 8, 9500, 0},
-      {RunOutcome::Quit, 6, 4000, 9}, {RunOutcome::Unfinished, 6, 5000, 0},
-      {RunOutcome::Quit, 2, 100, 0},
+      {RunOutcome::Won, 8, 9000, 0},         {RunOutcome::Won, 8, 9000, 3},  {RunOutcome::Won, 8, 9500, 0},
+      {RunOutcome::Unfinished, 6, 5000, 0},  {RunOutcome::Quit, 6, 4000, 0}, {RunOutcome::Quit, 6, 4000, 9},
+      {RunOutcome::Quit, 2, 663, 0},         {RunOutcome::Quit, 2, 382, 0},
   };
   for (size_t i = 0; i < std::size(in_order); ++i)
     for (size_t j = 0; j < std::size(in_order); ++j)
@@ -285,10 +291,95 @@ TEST(BestRuns, TheTableListsKeptRunsBestFirstPerMode) {
     if (runs[k].header.mode == runs[k - 1].header.mode) {
       EXPECT_FALSE(game::Better(runs[k].summary, runs[k - 1].summary)) << k;
     }
-  const std::string table = game::RunsTable(runs);
-  EXPECT_NE(table.find("immortal  won"), std::string::npos) << table;
-  EXPECT_NE(table.find("(cut short)"), std::string::npos) << table;
-  EXPECT_NE(table.find("-immortal-won.run"), std::string::npos) << table;
+  const std::string table = game::RunsTable(runs, dir.path.string());
+  // The folder once, alone on the first line; a header; a row per run best
+  // first; a last line on how to play one again. No other line wraps in 80
+  // columns.
+  std::vector<std::string> lines;
+  for (size_t at = 0, nl; (nl = table.find('\n', at)) != std::string::npos; at = nl + 1)
+    lines.push_back(table.substr(at, nl - at));
+  ASSERT_EQ(lines.size(), runs.size() + 3) << table;
+  EXPECT_EQ(lines[0], "Kept runs in " + dir.path.string());
+  EXPECT_EQ(table.find(dir.path.string(), lines[0].size()), std::string::npos) << "the folder twice:\n" << table;
+  EXPECT_TRUE(lines[1].starts_with("mode     result    waves    time deaths started          run")) << lines[1];
+  for (size_t k = 1; k < lines.size(); ++k) EXPECT_LE(lines[k].size(), 80u) << lines[k];
+  EXPECT_EQ(lines.back(), "Best first per mode; flipside --replay RUN plays one again.");
+  for (size_t k = 0; k < runs.size(); ++k) {
+    const std::string& row = lines[k + 2];
+    EXPECT_TRUE(row.starts_with(runs[k].header.mode + " ")) << row;
+    // Its last word names the run for --replay.
+    const std::string name = row.substr(row.rfind(' ') + 1);
+    EXPECT_EQ(game::KeptRunPath(name, dir.path.string()), runs[k].path) << row;
+  }
+  EXPECT_TRUE(lines[2].starts_with("immortal won         8/8 ")) << lines[2];
+  EXPECT_NE(table.find(" cut short "), std::string::npos) << table;
+}
+
+// The time column: from the start in the name to the last write; the start
+// in local time.
+TEST(BestRuns, TheTableShowsHowLongARunLastedAndWhenItStarted) {
+  using con::RunOutcome;
+  const int64_t start = *con::StampMs("20261215T135000.123Z");
+  EXPECT_EQ(start, 1797342600123);
+  struct Case {
+    std::optional<int64_t> last_write;
+    std::string time;
+  } cases[] = {
+      {start + 341'500, "5:41"},       {start + 5'999'999, "99:59"}, {start + 6'000'000, "1:40:00"},
+      {start + 400 * 3'600'000LL, ">99h"}, {start - 5, "-"},            {std::nullopt, "-"},
+  };
+  for (const Case& c : cases) {
+    con::RunHeader header;
+    header.mode = "normal";
+    const game::KeptRun run{"/r/20261215T135000.123Z-normal-quit.run", header,
+                            {RunOutcome::Quit, 3, 2000, 12}, start, c.last_write};
+    const std::string table = game::RunsTable({run}, "/r");
+    const size_t at = table.find("\nnormal") + 1;
+    const std::string row = table.substr(at, table.find('\n', at) + 1 - at);
+    char want[128];
+    std::snprintf(want, sizeof want, "normal   quit        3/8 %7s     12 ", c.time.c_str());
+    EXPECT_TRUE(row.starts_with(want)) << row;
+    // "YYYY-MM-DD HH:MM", then the stamp.
+    const std::string when = row.substr(std::strlen(want), 16);
+    EXPECT_TRUE(when.starts_with("2026-12-1") && when[10] == ' ' && when[13] == ':') << row;
+    EXPECT_EQ(row.substr(std::strlen(want) + 17), "20261215T135000.123Z\n") << row;
+  }
+  EXPECT_EQ(con::StampMs("20261215T135000.123Z.1"), start);  // two games in one millisecond
+  for (const char* bad : {"20261215T135000.123", "20261315T135000.123Z", "2026121xT135000.123Z", "x"})
+    EXPECT_EQ(con::StampMs(bad), std::nullopt) << bad;
+}
+
+// A run is named to --replay and --verify as --runs shows it: a bare name is
+// looked for among the kept runs only, as a whole file name, without ".run"
+// or as its stamp; anything with a folder in it is a path.
+TEST(BestRuns, ABareNameIsAKeptRunsNameAndLeadsNowhereElse) {
+  TempDir dir;
+  fs::create_directories(dir.path / "sub");
+  const std::string d = dir.path.string();
+  for (const char* name : {"20260101T000000.000Z-normal-quit.run", "20260101T000000.000Z.1-normal-won.run",
+                           "20260102T000000.000Z-normal-quit.run", "20260102T000000.000Z-normal-unfinished.run",
+                           "sub/20260103T000000.000Z-normal-won.run", "notes.txt"})
+    std::ofstream(dir.path / name) << "x";
+  const std::string a = (dir.path / "20260101T000000.000Z-normal-quit.run").string();
+  const std::string b = (dir.path / "20260101T000000.000Z.1-normal-won.run").string();
+  const struct {
+    std::string name, want;
+  } cases[] = {
+      {"20260101T000000.000Z", a},
+      {"20260101T000000.000Z.1", b},
+      {"20260101T000000.000Z-normal-quit", a},
+      {"20260101T000000.000Z-normal-quit.run", a},
+      {"20260102T000000.000Z", "20260102T000000.000Z"},  // two files: none chosen
+      {"20260103T000000.000Z", "20260103T000000.000Z"},  // not in the folder itself
+      {"notes.txt", "notes.txt"},                        // no run's name
+      {"sub", "sub"},
+      {"..", ".."},
+      {"../20260101T000000.000Z", "../20260101T000000.000Z"},  // a path, taken as given
+      {d + "/x.run", d + "/x.run"},
+      {"2026", "2026"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(game::KeptRunPath(c.name, d), c.want) << c.name;
+  EXPECT_EQ(game::KeptRunPath("20260101T000000.000Z", ""), "20260101T000000.000Z");  // no folder
 }
 
 }  // namespace

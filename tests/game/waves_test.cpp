@@ -180,9 +180,11 @@ TEST(Waves, Outcomes) {
 }  // namespace
 
 // A boss wave's first attempt puts every boss back at its start place with
-// no attack and no speed, whatever the last attempt left; a retry keeps all
-// of it. A speed kept from a cut-short lob once carried boss 2 off the field
-// for a whole wave.
+// no attack and no speed, whatever the last attempt left (here: places off
+// the field); a retry keeps all of it (places on the field; see
+// BossRetry.ABossThatWouldLeaveTheFieldStartsOver for the others). A speed
+// kept from a cut-short lob once carried boss 2 off the field for a whole
+// wave.
 TEST(Waves, AFirstBossAttemptStopsTheBossesAndARetryKeepsThem) {
   struct Case {
     int win, d;
@@ -195,7 +197,9 @@ TEST(Waves, AFirstBossAttemptStopsTheBossesAndARetryKeepsThem) {
     g.Win = c.win;
     g.D = c.d;
     g.Boss = c.win == 7 ? 6 : 2;
-    g.Bx1 = 3, g.By1 = 57.5f, g.Bx2 = 30, g.By2 = -4, g.Bx3 = 5, g.By3 = 40;
+    const std::vector<float> left = c.reset ? std::vector<float>{3, 57.5f, 30, -4, 5, 40}
+                                            : std::vector<float>{12, 22, 27, 28.5f, 5, 20};
+    g.Bx1 = left[0], g.By1 = left[1], g.Bx2 = left[2], g.By2 = left[3], g.Bx3 = left[4], g.By3 = left[5];
     g.Bvx1 = 0.5f, g.Bvy1 = -1.5f, g.Bvx2 = -0.5f, g.Bvy2 = -1.5f, g.Bvx3 = 1.2f, g.Bvy3 = 0.3f;
     g.Bwhat1 = 5, g.Bwhat2 = 6, g.Bwhat3 = 11;
     ASSERT_TRUE(g.WaveStart());
@@ -209,7 +213,7 @@ TEST(Waves, AFirstBossAttemptStopsTheBossesAndARetryKeepsThem) {
       EXPECT_EQ(attacks, std::vector<int>(3, 0)) << what;
     } else {
       EXPECT_EQ(speeds, (std::vector<float>{0.5f, -1.5f, -0.5f, -1.5f, 1.2f, 0.3f})) << what;
-      EXPECT_EQ(places, (std::vector<float>{3, 57.5f, 30, -4, 5, 40})) << what;
+      EXPECT_EQ(places, left) << what;
       EXPECT_EQ(attacks, (std::vector<int>{5, 6, 11})) << what;
     }
   }

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "console/os/platform.h"
+#include "console/os/read_at_most.h"
 #include "console/os/posix/terminal.h"
 
 namespace con {
@@ -76,21 +77,17 @@ SmallFile ReadSmallFile(const std::string& path, size_t max_bytes) {
   } else if (!S_ISREG(st.st_mode)) {
     error = KindOf(st.st_mode);
   } else {
-    // One byte more than allowed tells a file that grew since it was looked at.
-    f.text.resize(max_bytes + 1);
-    size_t got = 0;
-    while (got < f.text.size()) {
-      ssize_t r = read(fd, f.text.data() + got, f.text.size() - got);
-      if (r < 0 && errno == EINTR) continue;
-      if (r < 0) {
-        error = CannotRead(errno);
-        break;
-      }
-      if (r == 0) break;
-      got += static_cast<size_t>(r);
-    }
-    f.text.resize(got);
-    if (error.empty() && got > max_bytes) error = too_large;
+    const bool read_all = ReadAtMost(f.text, static_cast<uint64_t>(st.st_size), max_bytes,
+                                     [fd](char* to, size_t n) -> long long {
+                                       for (;;) {
+                                         const ssize_t r = read(fd, to, n);
+                                         if (r >= 0 || errno != EINTR) return r;
+                                       }
+                                     });
+    if (!read_all)
+      error = CannotRead(errno);
+    else if (f.text.size() > max_bytes)
+      error = too_large;
   }
   close(fd);
   if (!error.empty()) return refuse(error);

@@ -55,6 +55,12 @@ std::vector<std::string> FileNamesIn(const std::string& dir) {
 
 void RemoveFile(const std::string& path) { unlink(path.c_str()); }
 
+std::optional<int64_t> LastWriteMs(const std::string& path) {
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0) return std::nullopt;
+  return static_cast<int64_t>(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000;
+}
+
 std::optional<std::string> MakeFolders(const std::string& dir) {
   std::error_code ec;
   fs::create_directories(dir, ec);

@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "console/os/platform.h"
+#include "console/os/read_at_most.h"
 #include "console/os/windows/utf16.h"
 #include "console/os/windows/win_console.h"
 
@@ -133,20 +134,15 @@ SmallFile ReadSmallFile(const std::string& path, size_t max_bytes) {
   } else if (type != FILE_TYPE_DISK) {
     error = "is not a regular file";
   } else {
-    // One byte more than allowed tells a file that grew since it was looked at.
-    f.text.resize(max_bytes + 1);
-    size_t got = 0;
-    while (got < f.text.size()) {
+    const bool read_all = ReadAtMost(f.text, size, max_bytes, [h](char* to, size_t n) -> long long {
       DWORD r = 0;
-      if (!ReadFile(h, f.text.data() + got, static_cast<DWORD>(f.text.size() - got), &r, nullptr)) {
-        error = CannotRead(GetLastError());
-        break;
-      }
-      if (r == 0) break;
-      got += r;
-    }
-    f.text.resize(got);
-    if (error.empty() && got > max_bytes) error = too_large;
+      if (!ReadFile(h, to, static_cast<DWORD>(n), &r, nullptr)) return -1;
+      return r;
+    });
+    if (!read_all)
+      error = CannotRead(GetLastError());
+    else if (f.text.size() > max_bytes)
+      error = too_large;
   }
   CloseHandle(h);
   if (!error.empty()) return refuse(error);

@@ -67,6 +67,16 @@ std::vector<std::string> FileNamesIn(const std::string& dir) {
 
 void RemoveFile(const std::string& path) { DeleteFileW(Wide(path).c_str()); }
 
+std::optional<int64_t> LastWriteMs(const std::string& path) {
+  WIN32_FILE_ATTRIBUTE_DATA attrs{};
+  if (!GetFileAttributesExW(Wide(path).c_str(), GetFileExInfoStandard, &attrs)) return std::nullopt;
+  // 100 ns ticks since 1601.
+  const uint64_t ticks = static_cast<uint64_t>(attrs.ftLastWriteTime.dwHighDateTime) << 32 |
+                         attrs.ftLastWriteTime.dwLowDateTime;
+  constexpr int64_t k1601To1970Ms = 11644473600000;
+  return static_cast<int64_t>(ticks / 10000) - k1601To1970Ms;
+}
+
 std::optional<std::string> MakeFolders(const std::string& dir) {
   const std::wstring w = Wide(dir);
   // Each folder on the way in turn, from the first after the drive or share;

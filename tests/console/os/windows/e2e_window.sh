@@ -14,9 +14,11 @@ LINUX=${3:-}
 HERE=$(cd "$(dirname "$0")" && pwd)
 source "$HERE/../../../e2e/wait.bash"
 source "$HERE/../../../e2e/xserver.bash"
+source "$HERE/../../../e2e/scratch.bash"
 need_tools "the wine window test" Xvfb xdotool wine wineconsole python3
 
 WORK=$(mktemp -d)
+scratch_home "$WORK"
 # A prefix of its own: ending its wine at the end ends nothing else.
 export WINEPREFIX=$(cd "$HERE/../../../.." && pwd)/build/wine/window
 export WINEDEBUG=-all

@@ -6,8 +6,9 @@ set -u
 here=$(cd "$(dirname "$0")/../../../.." && pwd)
 export WINEPREFIX=${WINEPREFIX:-$here/build/wine/prefix}
 export WINEDEBUG=${WINEDEBUG:--all}
-# No Mono or Gecko install prompts while the prefix is made.
-export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
+# No Mono or Gecko install prompts while the prefix is made, and no menu
+# entries written into the caller's home.
+export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml,winemenubuilder.exe=}
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   mkdir -p "$WINEPREFIX"
   # One maker at a time: tests start in parallel.
