@@ -1,0 +1,15 @@
+# Run by CPack on the staged install tree before it is packed: for the
+# Debian package, the manual pages compressed and the changelog added, as
+# Debian's policy asks. Other packages are left as installed.
+if(NOT CPACK_GENERATOR STREQUAL "DEB")
+  return()
+endif()
+set(root ${CPACK_TEMPORARY_DIRECTORY}${CPACK_PACKAGING_INSTALL_PREFIX})
+file(GLOB pages ${root}/share/man/man*/*)
+foreach(page ${pages})
+  execute_process(COMMAND gzip -9nf ${page} COMMAND_ERROR_IS_FATAL ANY)
+endforeach()
+# A native package (no Debian revision): changelog.gz.
+set(doc ${root}/share/doc/${CPACK_PACKAGE_NAME})
+file(COPY_FILE ${CPACK_FLIPSIDE_CHANGELOG} ${doc}/changelog)
+execute_process(COMMAND gzip -9nf ${doc}/changelog COMMAND_ERROR_IS_FATAL ANY)
