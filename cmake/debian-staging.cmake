@@ -1,10 +1,16 @@
 # Run by CPack on the staged install tree before it is packed: for the
 # Debian package, the manual pages compressed and the changelog added, as
-# Debian's policy asks. Other packages are left as installed.
+# Debian's policy asks, and the compiler's notes (.comment) taken out of the
+# stripped binaries, as Debian's own packaging does. Other packages are left
+# as installed.
 if(NOT CPACK_GENERATOR STREQUAL "DEB")
   return()
 endif()
 set(root ${CPACK_TEMPORARY_DIRECTORY}${CPACK_PACKAGING_INSTALL_PREFIX})
+file(GLOB binaries ${root}/games/* ${root}/bin/*)
+foreach(binary ${binaries})
+  execute_process(COMMAND ${CPACK_FLIPSIDE_OBJCOPY} --remove-section=.comment ${binary} COMMAND_ERROR_IS_FATAL ANY)
+endforeach()
 file(GLOB pages ${root}/share/man/man*/*)
 foreach(page ${pages})
   execute_process(COMMAND gzip -9nf ${page} COMMAND_ERROR_IS_FATAL ANY)

@@ -55,11 +55,12 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # What Debian asks of a package beyond the installed files: the manual page
-# compressed, a changelog.
+# compressed, a changelog (cmake/debian-staging.cmake).
 # (The date is SOURCE_DATE_EPOCH's when that is set.)
 string(TIMESTAMP FLIPSIDE_CHANGELOG_DATE "%a, %d %b %Y %H:%M:%S +0000" UTC)
 configure_file(${CMAKE_CURRENT_LIST_DIR}/debian-changelog.in ${CMAKE_CURRENT_BINARY_DIR}/changelog @ONLY)
 set(CPACK_FLIPSIDE_CHANGELOG ${CMAKE_CURRENT_BINARY_DIR}/changelog)
+set(CPACK_FLIPSIDE_OBJCOPY ${CMAKE_OBJCOPY})
 set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/debian-staging.cmake)
 
 include(CPack)
