@@ -7,7 +7,8 @@
 # section 6, and `dpkg -r` leaves nothing behind; lintian finds no error in
 # it. The Linux tarball's binary needs no shared library: it verifies the
 # run in the Debian root and in an empty one. The Windows zip's flipside.exe
-# verifies it under wine. Every file is named with the project's version,
+# verifies it under wine; the tarball's binary also plays in a terminal
+# (tmux). Every file is named with the project's version,
 # which every binary's --version shows.
 set -uo pipefail
 DIST=$(readlink -f "$1")
@@ -63,6 +64,13 @@ expect_line() {
   grep -qxF -- "$3" <<<"$2" || fail "$1: expected \"$3\"; got: $2"
 }
 
+if [ "$(id -u)" != 0 ]; then
+  # debootstrap and chroot need root.
+  [ "${CI:-}" = true ] && fail "the package tests need root"
+  echo "not root: the package tests are skipped"
+  exit 0
+fi
+
 step "the clean Debian root"
 "$here/clean_root.sh" "$BUILD/debian-root" || fail "no clean Debian root"
 cp -a "$BUILD/debian-root/base" "$ROOT" || fail "could not copy the clean root"
@@ -100,6 +108,11 @@ mkdir -p "$WORK/empty"
 cp "$bin" "$RUN" "$WORK/empty/"
 expect_line "the tarball's flipside --verify in an empty root" \
   "$(chroot "$WORK/empty" /flipside --verify /immortal_win.run 2>&1)" "$WON"
+# And in a terminal, as a player starts it: the end-to-end scripts that
+# start a game and type a wrong code (tmux, on this machine).
+for script in play wrong_code; do
+  out=$(bash "$src/tests/e2e/$script.sh" "$bin" 2>&1) || fail "tests/e2e/$script.sh with the tarball's binary: $out"
+done
 rm -rf "$ROOT/tmp/$top"
 
 step "the Debian package: $(basename "$DEB")"
