@@ -175,9 +175,11 @@ for f in flipside.exe README.md texts-in-english.txt copyright; do
 done
 mkdir -p "$WORK/zip"
 unzip -q "$ZIP" -d "$WORK/zip" || fail "unzip cannot unpack $ZIP"
-# wine's prefix is the build's (tests/windows/wine_run.sh); a Unix path is
-# read as one on its drive for /.
-wine() { "$src/tests/windows/wine_run.sh" "$WORK/zip/flipside.exe" "$@" 2>&1 | tr -d '\r'; }
+# Under the Windows tests' wine_run.sh, with wine's prefix in the build
+# folder; a Unix path is read as one on its drive for /.
+wine_run=$(find "$src/tests" -name wine_run.sh | head -1)
+[ -n "$wine_run" ] || fail "no wine_run.sh in tests/"
+wine() { "$wine_run" "$WORK/zip/flipside.exe" "$@" 2>&1 | tr -d '\r'; }
 expect_line "flipside.exe --version under wine" "$(wine --version)" "flipside $version"
 expect_line "flipside.exe --verify under wine" "$(wine --verify "$RUN")" "$WON"
 
