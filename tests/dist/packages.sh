@@ -26,6 +26,9 @@ fail() {
 }
 step() { echo "== $* ($((SECONDS - started)) s)"; }
 started=$SECONDS
+# The demo run, once the source has one: in every package, where the game
+# looks for it (../share/flipside from the binary; beside flipside.exe).
+DEMO=$src/data/demo.run
 
 version=$(sed -n 's/^project(flipside VERSION \([0-9.]*\).*/\1/p' "$src/CMakeLists.txt")
 [ -n "$version" ] || fail "no version in CMakeLists.txt's project()"
@@ -87,6 +90,9 @@ for f in bin/flipside share/man/man6/flipside.6 share/doc/flipside/README.md \
   share/doc/flipside/texts-in-english.txt share/doc/flipside/copyright; do
   grep -qxF "$top/$f" <<<"$listing" || fail "$f is not in the tarball; it holds: $listing"
 done
+if [ -f "$DEMO" ]; then
+  grep -qxF "$top/share/flipside/demo.run" <<<"$listing" || fail "the demo run is not in the tarball's share/flipside"
+fi
 tar xzf "$TGZ" -C "$ROOT/tmp" || fail "tar cannot unpack $TGZ"
 bin=$ROOT/tmp/$top/bin/flipside
 # No interpreter and no library asked of the system: any distribution's
@@ -161,6 +167,10 @@ expect_line "flipside --verify" "$(in_root flipside --verify /tmp/won.run 2>&1)"
 expect_line "man -w flipside" "$(in_root man -w flipside 2>&1)" /usr/share/man/man6/flipside.6.gz
 page=$(in_root man -P cat 6 flipside 2>&1)
 grep -q "flipside - a side-scrolling action game" <<<"$page" || fail "man flipside shows: $page"
+if [ -f "$DEMO" ]; then
+  in_root flipside --verify /usr/share/flipside/demo.run >"$WORK/demo.log" 2>&1 ||
+    fail "the installed demo run does not verify: $(cat "$WORK/demo.log")"
+fi
 
 step "dpkg -r in the clean root"
 as_admin dpkg -r flipside >"$WORK/dpkg.log" 2>&1 || fail "dpkg -r failed: $(cat "$WORK/dpkg.log")"
@@ -173,6 +183,9 @@ zipped=$(unzip -Z1 "$ZIP") || fail "unzip cannot list $ZIP"
 for f in flipside.exe README.md texts-in-english.txt copyright; do
   grep -qxF "$f" <<<"$zipped" || fail "$f is not at the top of the zip; it holds: $zipped"
 done
+if [ -f "$DEMO" ]; then
+  grep -qxF demo.run <<<"$zipped" || fail "the demo run is not beside flipside.exe in the zip: $zipped"
+fi
 mkdir -p "$WORK/zip"
 unzip -q "$ZIP" -d "$WORK/zip" || fail "unzip cannot unpack $ZIP"
 # Under the Windows tests' wine_run.sh, with wine's prefix in the build
