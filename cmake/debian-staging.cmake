@@ -19,3 +19,5 @@ endforeach()
 set(doc ${root}/share/doc/${CPACK_PACKAGE_NAME})
 file(COPY_FILE ${CPACK_FLIPSIDE_CHANGELOG} ${doc}/changelog)
 execute_process(COMMAND gzip -9nf ${doc}/changelog COMMAND_ERROR_IS_FATAL ANY)
+# 0644, whatever the mode of the checkout's files (git archive's are 0664).
+file(CHMOD ${doc}/changelog.gz PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
