@@ -6,10 +6,9 @@
 # verifies the checked-in winning run, `man -w flipside` finds the page in
 # section 6, and `dpkg -r` leaves nothing behind; lintian finds no error in
 # it. The Linux tarball's binary needs no shared library: it verifies the
-# run in the Debian root and in an empty one. The Windows zip's flipside.exe
-# verifies it under wine; the tarball's binary also plays in a terminal
-# (tmux). Every file is named with the project's version,
-# which every binary's --version shows.
+# run in the Debian root and in an empty one, and plays in a terminal
+# (tmux). The Windows zip's flipside.exe verifies it under wine. Every file
+# is named with the project's version, which every binary's --version shows.
 set -uo pipefail
 DIST=$(readlink -f "$1")
 BUILD=$(readlink -f "$2")
