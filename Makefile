@@ -13,7 +13,7 @@ TEST_JOBS ?= $(shell echo $$(( $(JOBS) * 2 )))
 CAN_FUZZ = echo 'extern "C" int LLVMFuzzerTestOneInput(const char*, unsigned long) { return 0; }' | \
   clang++ -x c++ -fsanitize=fuzzer - -o /dev/null >/dev/null 2>&1
 
-.PHONY: play test check test-build bench build install clean fuzz clang-test fuzz-run windows windows-test dist demo picture
+.PHONY: play test check test-build bench build install clean fuzz clang-test fuzz-run windows windows-test dist demo picture dist-test
 
 build:
 	@scripts/setup build
@@ -62,8 +62,8 @@ picture: build
 
 # What `make test` leaves out, in the same builds: the tests labelled `long`
 # (side by side), then each fuzz target for CHECK_FUZZ_SECONDS when clang
-# can build them, then the Windows build's tests under wine. CI runs
-# `make test` and then this.
+# can build them, then the Windows build's tests under wine, then the
+# packages (dist-test). CI runs `make test` and then this.
 check: test-build
 	@failed=""; \
 	(cd $(BUILD)/test && ctest --output-on-failure -j $(TEST_JOBS) --label-regex long) || failed="$$failed ctest"; \
@@ -73,6 +73,7 @@ check: test-build
 	  echo "clang with libFuzzer is not installed: the long fuzz runs are skipped"; \
 	fi; \
 	$(MAKE) --no-print-directory windows-test || failed="$$failed windows-test"; \
+	$(MAKE) --no-print-directory dist-test || failed="$$failed dist-test"; \
 	if [ -n "$$failed" ]; then echo "make check FAILED in:$$failed"; exit 1; fi; \
 	echo "make check: all passed"
 
@@ -139,15 +140,37 @@ windows-test:
 	cmake --build $(BUILD)/windows -j $(JOBS)
 	cd $(BUILD)/windows && ctest --output-on-failure -L windows
 
-# The Windows zip (flipside.exe, the demo run beside it, and the README) and the source tarball of
-# the commit checked out, both named with the version --version shows.
+# The packages, made by CPack from the install rules (cmake/packaging.cmake),
+# each in a build of its own, and the source tarball of the commit checked
+# out; all in $(BUILD)/dist, named with the version --version shows. The
+# Debian package (the binary in /usr/games) and the fully static Linux
+# binary are built with Debian's hardening flags.
 VERSION = $(shell sed -n 's/^project.flipside VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+DIST = $(abspath $(BUILD))/dist
+HARDENED = DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get
+HARDENED_FLAGS = "-DCMAKE_CXX_FLAGS=$$($(HARDENED) CPPFLAGS) $$($(HARDENED) CXXFLAGS)" \
+  "-DCMAKE_EXE_LINKER_FLAGS=$$($(HARDENED) LDFLAGS)"
 dist: windows
-	@mkdir -p $(BUILD)/dist
-	rm -f $(BUILD)/dist/flipside-$(VERSION)-windows-x86_64.zip
-	zip -j -q $(BUILD)/dist/flipside-$(VERSION)-windows-x86_64.zip $(BUILD)/windows/flipside.exe data/demo.run README.md
-	git archive --format=tar.gz --prefix=flipside-$(VERSION)/ -o $(BUILD)/dist/flipside-$(VERSION).tar.gz HEAD
-	@ls -l $(BUILD)/dist
+	@scripts/setup dist
+	@scripts/configure $(BUILD)/deb -DCMAKE_BUILD_TYPE=Release -DFLIPSIDE_INSTALL_BINDIR=games $(HARDENED_FLAGS)
+	@scripts/configure $(BUILD)/static -DCMAKE_BUILD_TYPE=Release -DFLIPSIDE_STATIC=ON $(HARDENED_FLAGS)
+	cmake --build $(BUILD)/deb -j $(JOBS)
+	cmake --build $(BUILD)/static -j $(JOBS)
+	cmake --build $(BUILD)/windows -j $(JOBS)
+	rm -rf $(DIST)
+	@set -e; for b in deb static windows; do \
+	  (cd $(BUILD)/$$b && cpack -D CPACK_OUTPUT_FILE_PREFIX=$(DIST) >cpack.log 2>&1) || { cat $(BUILD)/$$b/cpack.log; exit 1; }; \
+	done
+	git archive --format=tar.gz --prefix=flipside-$(VERSION)/ -o $(DIST)/flipside-$(VERSION).tar.gz HEAD
+	@ls -l $(DIST)
+
+# The packages as a player uses them (tests/dist/packages.sh): the .deb
+# installed and removed in a clean Debian root (made once with debootstrap
+# and kept in $(BUILD)/debian-root), lintian, the static binary there and in
+# an empty root, the zip's flipside.exe under wine. `make check` runs it.
+dist-test: dist
+	@scripts/setup dist-test
+	bash tests/dist/packages.sh $(DIST) $(BUILD)
 
 install: build
 	cmake --install $(BUILD)/release --prefix $(or $(PREFIX),/usr/local)
