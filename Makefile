@@ -13,7 +13,7 @@ TEST_JOBS ?= $(shell echo $$(( $(JOBS) * 2 )))
 CAN_FUZZ = echo 'extern "C" int LLVMFuzzerTestOneInput(const char*, unsigned long) { return 0; }' | \
   clang++ -x c++ -fsanitize=fuzzer - -o /dev/null >/dev/null 2>&1
 
-.PHONY: play test check test-build bench build install clean fuzz clang-test fuzz-run windows windows-test dist
+.PHONY: play test check test-build bench build install clean fuzz clang-test fuzz-run windows windows-test dist web web-serve
 
 build:
 	@scripts/setup build
@@ -126,6 +126,23 @@ windows-test:
 	@$(WINDOWS_CONFIGURE)
 	cmake --build $(BUILD)/windows -j $(JOBS)
 	cd $(BUILD)/windows && ctest --output-on-failure -L windows
+
+# The browser: build/web/ is the whole page (index.html, the game's JS and
+# wasm, xterm), for any static host; built with Debian's emscripten in
+# build/wasm. emcc finds its own node modules through NODE_PATH.
+WEB_ENV = NODE_PATH=/usr/share/nodejs
+web:
+	@scripts/setup web
+	@$(WEB_ENV) emcmake scripts/configure $(BUILD)/wasm -DCMAKE_BUILD_TYPE=Release \
+	  -DFLIPSIDE_WEB_OUT=$(abspath $(BUILD))/web >/dev/null
+	$(WEB_ENV) cmake --build $(BUILD)/wasm -j $(JOBS)
+	@ls -l $(BUILD)/web
+
+# Serves build/web on this machine only: open http://127.0.0.1:8000/
+# (WEB_PORT= for another port).
+WEB_PORT ?= 8000
+web-serve: web
+	python3 -m http.server --bind 127.0.0.1 --directory $(BUILD)/web $(WEB_PORT)
 
 # The Windows zip (flipside.exe and the README) and the source tarball of
 # the commit checked out, both named with the version --version shows.
