@@ -47,6 +47,8 @@ test-build:
 	@scripts/setup test
 	@scripts/configure $(BUILD)/test -DCMAKE_BUILD_TYPE=Debug -DFLIPSIDE_TESTS=ON -DFLIPSIDE_SANITIZE=ON
 	cmake --build $(BUILD)/test -j $(JOBS)
+	@if command -v emcc >/dev/null 2>&1; then $(MAKE) --no-print-directory web >/dev/null; \
+	else echo "emscripten is not installed: the page's tests are skipped"; fi
 
 # What `make test` leaves out, in the same builds: the tests labelled `long`
 # (side by side), then each fuzz target for CHECK_FUZZ_SECONDS when clang

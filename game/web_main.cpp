@@ -17,6 +17,7 @@
 #include <utility>
 
 #include "console/console.h"
+#include "console/os/web/host.h"
 #include "console/platform.h"
 #include "console/runfiles.h"
 #include "console/terminal.h"
@@ -91,9 +92,7 @@ int Play(std::optional<uint32_t> seed) {
   return 0;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Main(int argc, char** argv) {
   std::optional<uint32_t> seed;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
@@ -131,4 +130,16 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "flipside: %s\n", e.what());
     return 1;
   }
+}
+
+}  // namespace
+
+// The page hears of the end only once the storage has the run: returning
+// from main is not the end of a program whose waits went through Asyncify.
+int main(int argc, char** argv) {
+  const int code = Main(argc, argv);
+  std::fflush(stdout);
+  std::fflush(stderr);
+  flipside_exit(code);
+  return code;
 }

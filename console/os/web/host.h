@@ -17,11 +17,19 @@ void flipside_wait(int timeout_ms);
 // until the page ends it, once the storage has taken the last bytes.
 void flipside_halt(const char* why);
 
+// The program is over with exit status `code`: the page hears of it once
+// the storage has taken the last bytes.
+void flipside_exit(int code);
+
 // The next event from the page into `event` (four ints: kind, then its
 // values); 0 when none is waiting.
 int flipside_event(int* event);
 // Bytes for the web terminal.
 void flipside_out(const char* bytes, size_t n);
+// The screen last presented, for the page's tests: a word per cell, row by
+// row: the glyph (bits 0-20), the colour attribute (21-28), the glyph's
+// two-column flag (29) and the flag of a two-column glyph's right half (30).
+void flipside_model(const uint32_t* cells, size_t n);
 
 // Files by path, in the worker's copy of the browser's storage. A file is
 // written through a handle from flipside_file_create (-1: it exists,
@@ -49,6 +57,7 @@ enum EventKind : int {
   kTyped = 3,      // [1] one byte of the UTF-8 the page typed
   kBlur = 4,       // the page lost the keyboard
   kQuit = 5,       // the player ended the run from the page
+  kModel = 6,      // the page's tests ask for the screen (flipside_model)
 };
 
 }  // namespace con::web

@@ -14,6 +14,9 @@ mergeInto(LibraryManager.library, {
       Module['host'].halt(text);  // never woken
     });
   },
+  flipside_exit: function (code) {
+    Module['host'].exit(code);
+  },
   flipside_event: function (into) {
     var e = Module['host'].nextEvent();
     if (!e) return 0;
@@ -22,6 +25,9 @@ mergeInto(LibraryManager.library, {
   },
   flipside_out: function (bytes, n) {
     Module['host'].out(HEAPU8.slice(bytes, bytes + n));
+  },
+  flipside_model: function (cells, n) {
+    Module['host'].model(HEAPU32.slice(cells >> 2, (cells >> 2) + n));
   },
   flipside_file_create: function (path) {
     return Module['host'].files.create(UTF8ToString(path));

@@ -104,6 +104,7 @@
     if (w !== game) return;
     switch (d.t) {
       case 'out': term.write(d.bytes); break;
+      case 'model': if (modelWanted) { modelWanted(d.cells); modelWanted = null; } break;
       case 'print':
         if (d.text.startsWith('code\t')) showCodes(d.text.split('\t').slice(1));
         else say(d.text);
@@ -117,8 +118,10 @@
         break;
       case 'exit': case 'halted': case 'crash':
         playing = false;
-        if (d.t === 'crash') say('The game stopped: ' + d.text, true);
-        else if (d.t === 'halted') say('Run quit; it is kept below. Enter or "New game" starts another.');
+        if (d.t === 'crash') say('The game stopped: ' + d.text + '. Enter starts a new game.', true);
+        else if (d.t === 'halted') say('Run quit; it is kept below. Enter starts a new game.');
+        else say((status.textContent ? status.textContent + ' ' : '') + 'Enter starts a new game.',
+                 status.classList.contains('bad'));
         if (d.t !== 'exit') w.terminate();
         listRuns();
         if (ended) { const then = ended; ended = null; then(); }
@@ -162,8 +165,10 @@
       if (ev.type === 'keydown' && game && playing) send([5, 0, 0, 0]);
       return false;
     }
-    if (ev.type === 'keydown' && ev.key === 'Enter' && !playing) {
-      newGame();
+    // Between games Enter starts the next one, on its release: none of its
+    // events may reach the new game's prompt.
+    if (ev.key === 'Enter' && !playing) {
+      if (ev.type === 'keyup') newGame();
       return false;
     }
     return true;
@@ -326,8 +331,14 @@
     if (file) openRun(file);
   });
 
-  // For the page's tests: the terminal and what the page knows.
-  window.flipside = { term, listRuns, runBytes };
+  // For the page's tests: the terminal, the game's own screen (once the
+  // terminal has drawn what came before it), the kept runs.
+  let modelWanted = null;
+  const model = () => new Promise((resolve) => {
+    modelWanted = (cells) => term.write('', () => resolve(Array.from(cells)));
+    send([6, 0, 0, 0]);
+  });
+  window.flipside = { term, model, listRuns, runBytes, playing: () => playing };
 
   newGame();
   showCodesFile();

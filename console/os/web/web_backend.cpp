@@ -1,6 +1,7 @@
 #include "console/os/web/web_backend.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "console/os/web/host.h"
 
@@ -33,8 +34,8 @@ void WebBackend::Leave(const Screen* final_screen) {
 
 void WebBackend::Present(const Screen& screen) {
   if (left_) return;
-  if (shown_ && screen.Version() == shown_version_ && !renderer_.CursorPending()) return;
-  shown_ = true;
+  if (screen_ == &screen && screen.Version() == shown_version_ && !renderer_.CursorPending()) return;
+  screen_ = &screen;
   shown_version_ = screen.Version();
   out_.clear();
   renderer_.Frame(screen, out_);
@@ -69,6 +70,9 @@ void WebBackend::Handle(const int* e) {
       holds_.ReleaseAll();
       down_ = {};
       return;
+    case web::kModel:
+      PostModel();
+      return;
     case web::kQuit:
       // As Ctrl+C in a terminal: the run's file ends as quit, the game stops
       // where it stands.
@@ -78,6 +82,18 @@ void WebBackend::Handle(const int* e) {
     default:
       return;
   }
+}
+
+void WebBackend::PostModel() const {
+  std::vector<uint32_t> cells;
+  cells.reserve(kLines * kCols);
+  for (int line = 0; line < kLines; ++line)
+    for (int col = 0; col < kCols; ++col) {
+      const Cell& c = screen_ ? screen_->At(line, col) : Cell{};
+      cells.push_back(static_cast<uint32_t>(c.ch & 0x1FFFFF) | static_cast<uint32_t>(c.attr) << 21 |
+                      static_cast<uint32_t>(c.wide) << 29 | static_cast<uint32_t>(c.cont) << 30);
+    }
+  flipside_model(cells.data(), cells.size());
 }
 
 void WebBackend::Pump(int64_t deadline) {

@@ -35,12 +35,13 @@ class WebBackend : public WaitingBackend {
  private:
   void Pump(int64_t deadline) override;
   void Handle(const int* event);
+  void PostModel() const;
 
   Renderer renderer_;
   std::array<bool, 4> down_{};
   bool left_ = false;
   uint64_t shown_version_ = 0;
-  bool shown_ = false;
+  const Screen* screen_ = nullptr;  // the screen last presented
   std::string out_;
 };
 

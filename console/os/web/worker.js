@@ -155,7 +155,9 @@ const host = {
   },
   nextEvent: () => events.shift(),
   out(bytes) { post({ t: 'out', bytes }, [bytes.buffer]); },
+  model(cells) { post({ t: 'model', cells }, [cells.buffer]); },
   halt(why) { persisting.then(() => post({ t: 'halted', why })); },
+  exit(code) { persisting.then(() => post({ t: 'exit', code })); },
 };
 
 let started = false;
@@ -178,7 +180,6 @@ self.onmessage = async (m) => {
     host,
     print: (text) => post({ t: 'print', text }),
     printErr: (text) => post({ t: 'printErr', text }),
-    onExit: (code) => persisting.then(() => post({ t: 'exit', code })),
     onAbort: (what) => post({ t: 'crash', text: String(what) }),
   });
 };
