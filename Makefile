@@ -13,7 +13,7 @@ TEST_JOBS ?= $(shell echo $$(( $(JOBS) * 2 )))
 CAN_FUZZ = echo 'extern "C" int LLVMFuzzerTestOneInput(const char*, unsigned long) { return 0; }' | \
   clang++ -x c++ -fsanitize=fuzzer - -o /dev/null >/dev/null 2>&1
 
-.PHONY: play test check test-build bench build install clean fuzz clang-test fuzz-run windows windows-test dist web web-serve
+.PHONY: play test check test-build bench build install clean fuzz clang-test fuzz-run windows windows-test dist web web-serve web-bench
 
 build:
 	@scripts/setup build
@@ -131,11 +131,13 @@ windows-test:
 
 # The browser: build/web/ is the whole page (index.html, the game's JS and
 # wasm, xterm), for any static host; built with Debian's emscripten in
-# build/wasm. emcc finds its own node modules through NODE_PATH.
+# build/wasm, optimised for size (what a page loads counts more than the
+# microseconds of a frame's work). emcc finds its own node modules through
+# NODE_PATH.
 WEB_ENV = NODE_PATH=/usr/share/nodejs
 web:
 	@scripts/setup web
-	@$(WEB_ENV) emcmake scripts/configure $(BUILD)/wasm -DCMAKE_BUILD_TYPE=Release \
+	@$(WEB_ENV) emcmake scripts/configure $(BUILD)/wasm -DCMAKE_BUILD_TYPE=MinSizeRel \
 	  -DFLIPSIDE_WEB_OUT=$(abspath $(BUILD))/web >/dev/null
 	$(WEB_ENV) cmake --build $(BUILD)/wasm -j $(JOBS)
 	@ls -l $(BUILD)/web
@@ -145,6 +147,15 @@ web:
 WEB_PORT ?= 8000
 web-serve: web
 	python3 -m http.server --bind 127.0.0.1 --directory $(BUILD)/web $(WEB_PORT)
+
+# The page's figures: the size of what it loads, load to the prompt, the
+# pacing of a whole run (about 5 minutes) and the work per frame beside the
+# native build's.
+web-bench: web
+	@scripts/setup bench
+	@scripts/configure $(BUILD)/bench -DCMAKE_BUILD_TYPE=Release -DFLIPSIDE_BENCH=ON
+	cmake --build $(BUILD)/bench -j $(JOBS) --target frame_hash
+	node bench/web_figures.js $(BUILD)/web $(BUILD)/bench/bench/frame_hash $(BUILD)/wasm/console/os/web/frame_hash.js
 
 # The Windows zip (flipside.exe and the README) and the source tarball of
 # the commit checked out, both named with the version --version shows.

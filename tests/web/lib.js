@@ -87,6 +87,25 @@ async function waitScreen(page, name, what, limitMs = 60000) {
   throw new Error('waited ' + limitMs + ' ms for ' + name + '; the screen:\n' + lines.join('\n'));
 }
 
+// Plays the immortal code without keys to the win, declining the three
+// talent offers (n), within `limitMs`.
+async function playToWin(page, limitMs = 15 * 60 * 1000) {
+  await waitScreen(page, 'the code prompt', (l) => l.some((x) => x.includes('请输入密码:')));
+  await page.keyboard.type('Elk Rope at Sun');
+  await page.keyboard.press('Enter');
+  const until = Date.now() + limitMs;
+  for (let offers = 0; ; offers++) {
+    const lines = await waitScreen(page, 'a talent offer or the win',
+      (l) => l.some((x) => x.includes('换否') || x.includes('YOU WIN !')), until - Date.now());
+    if (lines.some((x) => x.includes('YOU WIN !'))) {
+      check(offers === 3, offers + ' talent offers, not 3');
+      return;
+    }
+    await page.keyboard.press('n');
+    await waitScreen(page, 'the talent offer to go after n', (l) => !l.some((x) => x.includes('换否')), 30000);
+  }
+}
+
 // Downloads the kept run whose row says `result` into `scratch` and has the
 // Linux build verify it; returns the file and what the Linux build said.
 async function downloadAndVerify(page, result, scratch, linuxFlipside) {
@@ -148,4 +167,4 @@ function stretches(sleeps, bit) {
   return out;
 }
 
-module.exports = { skip, serve, needs, open, screen, waitScreen, check, downloadAndVerify, runSleeps, stretches };
+module.exports = { skip, serve, needs, open, screen, waitScreen, check, downloadAndVerify, playToWin, runSleeps, stretches };

@@ -1,5 +1,5 @@
 // A whole run won in the page in real time (about 5 minutes): the immortal
-// code, no keys, "YOU WIN !", the result line, the run kept as won and
+// code, no keys but the talent offers declined, "YOU WIN !", the result line, the run kept as won and
 // verified by the Linux build.
 //   node win_test.js WEB_DIR LINUX_FLIPSIDE
 'use strict';
@@ -16,10 +16,7 @@ const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'flipside-win-'));
   const { page, url, close } = await lib.open(webDir, '?seed=3');
   try {
     await page.goto(url);
-    await lib.waitScreen(page, 'the code prompt', (l) => l.some((x) => x.includes('请输入密码:')));
-    await page.keyboard.type('Elk Rope at Sun');
-    await page.keyboard.press('Enter');
-    await lib.waitScreen(page, 'the win', (l) => l.some((x) => x.includes('YOU WIN !')), 15 * 60 * 1000);
+    await lib.playToWin(page);
     const until = Date.now() + 60000;
     let said = '';
     while (Date.now() < until && !/Enter starts a new game/.test(said)) {

@@ -66,11 +66,11 @@
 
   // Starts the module with `args` and `files` (path -> bytes, for this
   // worker only); `on` gets its messages. Returns the worker.
-  function run(args, files, on) {
+  function run(args, files, on, trace) {
     const w = new Worker('worker.js');
     w.onmessage = (m) => on(m.data, w);
     w.onerror = (e) => { e.preventDefault(); on({ t: 'crash', text: e.message || 'the worker failed' }, w); };
-    w.postMessage({ t: 'start', args, files: files || {} });
+    w.postMessage({ t: 'start', args, files: files || {}, trace: !!trace });
     return w;
   }
   // A command's printed lines and exit status.
@@ -104,6 +104,7 @@
     if (w !== game) return;
     switch (d.t) {
       case 'out': term.write(d.bytes); break;
+      case 'trace': window.flipside.trace = d.trace; break;
       case 'model': if (modelWanted) { modelWanted(d.cells); modelWanted = null; } break;
       case 'print':
         if (d.text.startsWith('code\t')) showCodes(d.text.split('\t').slice(1));
@@ -136,7 +137,7 @@
       if (params.has('seed')) args.push('--seed=' + params.get('seed'));
       playing = true;
       $('code-list').replaceChildren();
-      game = run(args, {}, gameMessage);
+      game = run(args, {}, gameMessage, params.has('trace'));
       say(touchOnly ? 'Flipside needs a keyboard: the arrow keys and typing.' : '');
     });
   }

@@ -141,13 +141,19 @@ function makeFiles(files) {
 const events = [];
 let wake = null;
 
+// With the page's ?trace (the bench): when each wait began, for how long,
+// and when the game woke from it.
+let trace = null;
+
 const host = {
   files: null,
   wait(timeoutMs, wakeUp) {
     let timer = null;
+    if (trace) trace.push(performance.now(), timeoutMs);
     wake = () => {
       wake = null;
       if (timer !== null) clearTimeout(timer);
+      if (trace) trace.push(performance.now(), -2);
       wakeUp();
     };
     if (events.length) { Promise.resolve().then(() => wake && wake()); return; }
@@ -157,7 +163,10 @@ const host = {
   out(bytes) { post({ t: 'out', bytes }, [bytes.buffer]); },
   model(cells) { post({ t: 'model', cells }, [cells.buffer]); },
   halt(why) { persisting.then(() => post({ t: 'halted', why })); },
-  exit(code) { persisting.then(() => post({ t: 'exit', code })); },
+  exit(code) {
+    if (trace) post({ t: 'trace', trace });
+    persisting.then(() => post({ t: 'exit', code }));
+  },
 };
 
 let started = false;
@@ -170,6 +179,7 @@ self.onmessage = async (m) => {
   }
   if (d.t !== 'start' || started) return;
   started = true;
+  if (d.trace) trace = [];
   db = d.storage === false ? null : await openDb();
   const files = await loadAll();
   for (const [path, bytes] of Object.entries(d.files || {})) files.set(path, bytes);
