@@ -109,13 +109,16 @@ async function drop(page, name, bytes) {
 (async () => {
   const { page, context, url, close } = await lib.open(webDir, '?seed=5');
   try {
-    // A browser without WebAssembly: one line, no blank page.
-    const bare = await context.newPage();
-    await bare.addInitScript(() => { delete window.WebAssembly; });
-    await bare.goto(url);
-    await waitStatus(bare, 'that WebAssembly is needed', /needs WebAssembly/);
-    await bare.close();
-    await page.bringToFront();  // the keyboard goes to the page in front
+    // A browser without WebAssembly: one line, no blank page (in a browser
+    // of its own: a second page would take the keyboard from the first).
+    const other = await lib.open(webDir);
+    try {
+      await other.page.addInitScript(() => { delete window.WebAssembly; });
+      await other.page.goto(other.url);
+      await waitStatus(other.page, 'that WebAssembly is needed', /needs WebAssembly/);
+    } finally {
+      await other.close();
+    }
 
     await page.goto(url);
     await lib.waitScreen(page, 'the code prompt', has('请输入密码:'));
@@ -145,6 +148,14 @@ async function drop(page, name, bytes) {
     await page.waitForTimeout(1000);
     await page.keyboard.up('ArrowRight');
     await page.waitForTimeout(700);
+    // ← held when the page loses the keyboard: released then, whenever
+    // its keyup comes.
+    await page.keyboard.down('ArrowLeft');
+    await page.waitForTimeout(300);
+    await page.evaluate(() => { window.blurAt = performance.now(); window.dispatchEvent(new Event('blur')); });
+    await page.waitForTimeout(1000);
+    await page.keyboard.up('ArrowLeft');
+    await page.waitForTimeout(300);
 
     // Paused, the screen stands still: every cell as the game has it.
     await page.keyboard.press(' ');
@@ -156,7 +167,7 @@ async function drop(page, name, bytes) {
 
     // Esc quits; the run is kept, listed, downloaded and verified by Linux.
     await page.keyboard.press('Escape');
-    await waitStatus(page, 'that the run was quit', /Run quit/);
+    await waitStatus(page, 'that the run was quit', /Quit \(Esc\)/);
     const { runFile, verified } = await lib.downloadAndVerify(page, 'lost (quit)', scratch, linuxFlipside);
     lib.check(/^\d{8}T\d{6}\.\d{3}Z-immortal-quit\.run$/.test(path.basename(runFile)), 'run named ' + runFile);
     lib.check(/^immortal seed 5: reached wave 1 of 8, lost \(quit\)/.test(verified), 'Linux verified: ' + verified);
@@ -174,6 +185,10 @@ async function drop(page, name, bytes) {
               'right held ' + heldMs.toFixed(0) + ' ms, answered held in ' + rights[0][1] + ' frames');
 
     console.log('right held ' + heldMs.toFixed(0) + ' ms: held in ' + rights[0][1] + ' frames of ' + FRAME_MS + ' ms');
+    const lefts = lib.stretches(sleeps, 1);
+    const leftMs = (await page.evaluate(() => window.blurAt)) - t('ArrowLeft', 'down');
+    lib.check(lefts.length === 1 && lefts[0][1] <= Math.ceil(leftMs / FRAME_MS) + 1,
+              'left held ' + leftMs.toFixed(0) + ' ms up to the blur (and 1 s after), answered as ' + JSON.stringify(lefts));
 
     // A kept run from the terminal builds dropped on the page: replayed,
     // verified, listed.
@@ -203,6 +218,13 @@ async function drop(page, name, bytes) {
     await page.keyboard.type('tiny');
     await page.keyboard.press('Enter');
     await lib.waitScreen(page, 'the field of the loaded code', (l) => has('血量')(l) && l[20].startsWith('===='));
+
+    // The storage full: one line, and the game plays on.
+    const cdp = await context.newCDPSession(page);
+    await cdp.send('Storage.overrideQuotaForOrigin', { origin: new URL(url).origin, quotaSize: 1 });
+    await page.waitForSelector('#storage:not([hidden])', { timeout: 60000 });
+    const full = await lib.screen(page);
+    await lib.waitScreen(page, 'the game to go on with its storage full', (l) => l.join('\n') !== full.join('\n'));
     console.log('page test passed');
   } finally {
     await close();

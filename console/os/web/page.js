@@ -13,6 +13,7 @@
 
   if (typeof WebAssembly !== 'object' || typeof Worker !== 'function' || typeof Terminal !== 'function') {
     say('This browser cannot run the game: it needs WebAssembly and Web Workers (any current browser has both).', true);
+    if (window.firstWorker) window.firstWorker.terminate();
     return;
   }
   const touchOnly = matchMedia('(pointer: coarse)').matches && !matchMedia('(any-pointer: fine)').matches;
@@ -67,7 +68,8 @@
   // Starts the module with `args` and `files` (path -> bytes, for this
   // worker only); `on` gets its messages. Returns the worker.
   function run(args, files, on, trace) {
-    const w = new Worker('worker.js');
+    const w = window.firstWorker || new Worker('worker.js');
+    window.firstWorker = null;
     w.onmessage = (m) => on(m.data, w);
     w.onerror = (e) => { e.preventDefault(); on({ t: 'crash', text: e.message || 'the worker failed' }, w); };
     w.postMessage({ t: 'start', args, files: files || {}, trace: !!trace });
@@ -91,6 +93,7 @@
   let game = null;        // the worker that has the terminal
   let playing = false;    // a run (or a replay) is under way in it
   let ended = null;       // what to do once the worker stopped
+  let listed = false;     // the kept runs have been listed once
   const send = (e) => { if (game && playing) game.postMessage({ t: 'event', e }); };
 
   function takeTerminal() {
@@ -103,7 +106,12 @@
   function gameMessage(d, w) {
     if (w !== game) return;
     switch (d.t) {
-      case 'out': term.write(d.bytes); break;
+      case 'out':
+        term.write(d.bytes);
+        // The list's own worker starts once the game is on the screen, not
+        // beside the game's while both load.
+        if (!listed) { listed = true; listRuns(); }
+        break;
       case 'trace': window.flipside.trace = d.trace; break;
       case 'model': if (modelWanted) { modelWanted(d.cells); modelWanted = null; } break;
       case 'print':
@@ -112,7 +120,8 @@
         break;
       case 'printErr': say(d.text.replace(/^flipside: /, ''), true); break;
       case 'storage':
-        say('Runs cannot be kept in this browser\'s storage (' + d.text + '); the game plays on.', true);
+        $('storage').textContent = 'Runs cannot be kept in this browser\'s storage (' + d.text + '); the game plays on.';
+        $('storage').hidden = false;
         break;
       case 'kept':
         sessionRuns.set(d.path, d.bytes);
@@ -120,7 +129,7 @@
       case 'exit': case 'halted': case 'crash':
         playing = false;
         if (d.t === 'crash') say('The game stopped: ' + d.text + '. Enter starts a new game.', true);
-        else if (d.t === 'halted') say('Run quit; it is kept below. Enter starts a new game.');
+        else if (d.t === 'halted') say('Quit (Esc); the kept runs are listed below. Enter starts a new game.');
         else say((status.textContent ? status.textContent + ' ' : '') + 'Enter starts a new game.',
                  status.classList.contains('bad'));
         if (d.t !== 'exit') w.terminate();
@@ -184,6 +193,8 @@
   window.addEventListener('blur', blur);
   document.addEventListener('visibilitychange', () => { if (document.hidden) blur(); });
   $('field').addEventListener('mousedown', () => setTimeout(() => term.focus(), 0));
+  // Back to the page (another tab, another window): the keys go to the game.
+  window.addEventListener('focus', () => { if (playing) term.focus(); });
 
   $('new-game').onclick = newGame;
   $('quit').onclick = () => { send([5, 0, 0, 0]); term.focus(); };
@@ -343,5 +354,4 @@
 
   newGame();
   showCodesFile();
-  listRuns();
 })();

@@ -5,6 +5,19 @@
 // holds a frame up.
 'use strict';
 
+// The game's code is fetched and compiled at once, beside the storage's
+// loading: the page starts this worker before it has drawn anything.
+importScripts('flipside.js');
+const compiled = (async () => {
+  const response = fetch('flipside.wasm');
+  try {
+    return await WebAssembly.compileStreaming(response);
+  } catch (e) {
+    // A host that does not call .wasm files application/wasm.
+    return WebAssembly.compile(await (await fetch('flipside.wasm')).arrayBuffer());
+  }
+})();
+
 const DB_NAME = 'flipside', STORE = 'files';
 let db = null;          // the browser's storage, or null when refused
 let storageTold = false;
@@ -184,8 +197,12 @@ self.onmessage = async (m) => {
   const files = await loadAll();
   for (const [path, bytes] of Object.entries(d.files || {})) files.set(path, bytes);
   host.files = makeFiles(files);
-  importScripts('flipside.js');
   self.Flipside({
+    instantiateWasm(imports, receive) {
+      compiled.then((module) => WebAssembly.instantiate(module, imports).then((instance) => receive(instance, module)))
+        .catch((e) => post({ t: 'crash', text: 'the game cannot be loaded: ' + e }));
+      return {};
+    },
     arguments: d.args || [],
     host,
     print: (text) => post({ t: 'print', text }),
