@@ -42,8 +42,9 @@ function needs(webDir) {
   }
 }
 
-// A page in a fresh chromium with its own profile folder, the page served.
-async function open(webDir, query) {
+// A page in a fresh chromium with its own profile folder, the page served;
+// `options` add to the browser context's (a touch screen, say).
+async function open(webDir, query, options) {
   const { chromium } = require('playwright-core');
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'flipside-chromium-'));
   const server = await serve(path.resolve(webDir));
@@ -53,6 +54,7 @@ async function open(webDir, query) {
     args: ['--disable-background-networking', '--disable-component-update', '--disable-sync', '--no-first-run',
            '--disable-background-timer-throttling', '--disable-renderer-backgrounding'],
     acceptDownloads: true,
+    ...options,
   });
   const page = context.pages()[0] || (await context.newPage());
   const url = 'http://127.0.0.1:' + server.address().port + '/' + (query || '');

@@ -119,6 +119,14 @@ async function drop(page, name, bytes) {
     } finally {
       await other.close();
     }
+    // A touch screen without a keyboard: told that the game needs one.
+    const touch = await lib.open(webDir, '', { hasTouch: true, isMobile: true, viewport: { width: 400, height: 800 } });
+    try {
+      await touch.page.goto(touch.url);
+      await waitStatus(touch.page, 'that a keyboard is needed', /needs a keyboard/);
+    } finally {
+      await touch.close();
+    }
 
     await page.goto(url);
     await lib.waitScreen(page, 'the code prompt', has('请输入密码:'));
