@@ -219,10 +219,12 @@ async function drop(page, name, bytes) {
     // kept and picks the mode from the next game on.
     await setFile(page, '#open-codes', 'bad.codes', Buffer.from('normal = hold on 3\n'));
     await waitStatus(page, 'the codes file\'s error', /^bad\.codes:1: /);
-    await setFile(page, '#open-codes', 'mine.codes', Buffer.from('fragile = "tiny"\n'));
+    await setFile(page, '#open-codes', 'mine.codes', Buffer.from('fragile = "小tiny"\n'));
     await waitStatus(page, 'the codes file kept', /Codes from mine\.codes are kept/);
     await page.click('#new-game');
     await lib.waitScreen(page, 'the prompt with the loaded codes', has('请输入密码:'));
+    // Text as an input method gives it (no key events), then keys.
+    await page.keyboard.insertText('小');
     await page.keyboard.type('tiny');
     await page.keyboard.press('Enter');
     await lib.waitScreen(page, 'the field of the loaded code', (l) => has('血量')(l) && l[20].startsWith('===='));
