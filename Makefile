@@ -13,7 +13,7 @@ TEST_JOBS ?= $(shell echo $$(( $(JOBS) * 2 )))
 CAN_FUZZ = echo 'extern "C" int LLVMFuzzerTestOneInput(const char*, unsigned long) { return 0; }' | \
   clang++ -x c++ -fsanitize=fuzzer - -o /dev/null >/dev/null 2>&1
 
-.PHONY: play test check test-build bench build install clean fuzz clang-test fuzz-run windows windows-test dist demo picture dist-test
+.PHONY: play test check test-build bench build install clean fuzz clang-test fuzz-run windows windows-test dist demo picture dist-test web web-serve web-bench
 
 build:
 	@scripts/setup build
@@ -47,6 +47,8 @@ test-build:
 	@scripts/setup test
 	@scripts/configure $(BUILD)/test -DCMAKE_BUILD_TYPE=Debug -DFLIPSIDE_TESTS=ON -DFLIPSIDE_SANITIZE=ON
 	cmake --build $(BUILD)/test -j $(JOBS)
+	@if command -v emcc >/dev/null 2>&1; then $(MAKE) --no-print-directory web >/dev/null; \
+	else echo "emscripten is not installed: the page's tests are skipped"; fi
 
 # The demo run that `flipside --demo` plays (data/demo.run), made again by
 # its scripted player on the headless console: when the rules change, the
@@ -139,6 +141,34 @@ windows-test:
 	@$(WINDOWS_CONFIGURE)
 	cmake --build $(BUILD)/windows -j $(JOBS)
 	cd $(BUILD)/windows && ctest --output-on-failure -L windows
+
+# The browser: build/web/ is the whole page (index.html, the game's JS and
+# wasm, xterm), for any static host; built with Debian's emscripten in
+# build/wasm, optimised for size (what a page loads counts more than the
+# microseconds of a frame's work). emcc finds its own node modules through
+# NODE_PATH.
+WEB_ENV = NODE_PATH=/usr/share/nodejs
+web:
+	@scripts/setup web
+	@$(WEB_ENV) emcmake scripts/configure $(BUILD)/wasm -DCMAKE_BUILD_TYPE=MinSizeRel \
+	  -DFLIPSIDE_WEB_OUT=$(abspath $(BUILD))/web >/dev/null
+	$(WEB_ENV) cmake --build $(BUILD)/wasm -j $(JOBS)
+	@ls -l $(BUILD)/web
+
+# Serves build/web on this machine only: open http://127.0.0.1:8000/
+# (WEB_PORT= for another port).
+WEB_PORT ?= 8000
+web-serve: web
+	python3 -m http.server --bind 127.0.0.1 --directory $(BUILD)/web $(WEB_PORT)
+
+# The page's figures: the size of what it loads, load to the prompt, the
+# pacing of a whole run (about 5 minutes) and the work per frame beside the
+# native build's.
+web-bench: web
+	@scripts/setup bench
+	@scripts/configure $(BUILD)/bench -DCMAKE_BUILD_TYPE=Release -DFLIPSIDE_BENCH=ON
+	cmake --build $(BUILD)/bench -j $(JOBS) --target frame_hash
+	node bench/web_figures.js $(BUILD)/web $(BUILD)/bench/bench/frame_hash $(BUILD)/wasm/console/os/web/frame_hash.js
 
 # The packages, made by CPack from the install rules (cmake/packaging.cmake),
 # each in a build of its own, and the source tarball of the commit checked

@@ -1,4 +1,5 @@
 #include "console/console.h"
+#include "console/numbers.h"
 
 #include <algorithm>
 #include <bit>
@@ -87,7 +88,7 @@ char* Digits(uint64_t v, char* end) {
 // value, a tie to the even tenth. False when the tenths would not fit in 64
 // bits (|value| of 2^59 or more), or for an infinity or a NaN.
 bool Tenths(double value, uint64_t& tenths) {
-  const auto bits = std::bit_cast<uint64_t>(value);
+  const auto bits = BitCast<uint64_t>(value);
   const int biased = static_cast<int>(bits >> 52 & 0x7FF);
   if (biased >= 1023 + 59) return false;
   uint64_t mantissa = bits & ((uint64_t{1} << 52) - 1);
@@ -127,10 +128,10 @@ void Console::PutF1(double value) {
   // that rounds to zero, keeps its sign). The runner's health is written this
   // way every frame: in integers, without the general conversion and its
   // tables, which are code and data to bring back after every sleep.
-  char buf[320];  // the largest double's 309 digits, through to_chars
+  char buf[320];  // the largest double's 309 digits
   uint64_t tenths;
   if (!Tenths(value, tenths)) {
-    const auto end = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, 1).ptr;
+    const char* end = FixedOneDecimal(buf, buf + sizeof buf, value);
     Put(std::string_view(buf, static_cast<size_t>(end - buf)));
     return;
   }

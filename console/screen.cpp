@@ -1,4 +1,5 @@
 #include "console/screen.h"
+#include "console/numbers.h"
 
 #include <algorithm>
 #include <atomic>
@@ -37,10 +38,10 @@ void Screen::BlankPartner(int line, int col) {
 
 static_assert(std::endian::native == std::endian::little, "a cell's glyph in the low bits of its word");
 
-uint64_t Screen::AttrWord() const { return std::bit_cast<uint64_t>(Cell{0, attr_, false, false}); }
+uint64_t Screen::AttrWord() const { return BitCast<uint64_t>(Cell{0, attr_, false, false}); }
 
 uint64_t Screen::CellWord(char32_t ch, bool wide, bool cont) const {
-  return AttrWord() | std::bit_cast<uint64_t>(Cell{ch, 0, wide, cont});
+  return AttrWord() | BitCast<uint64_t>(Cell{ch, 0, wide, cont});
 }
 
 void Screen::PutCell(char32_t ch, bool wide) {

@@ -21,6 +21,7 @@
 #endif
 #endif
 
+#include "console/numbers.h"
 #include "console/screen.h"
 
 namespace con {
@@ -30,16 +31,16 @@ namespace {
 constexpr Cell kUnknown{0, 0, false, false};
 
 // A cell as one word: compares in one instruction (Cell has no padding).
-uint64_t Bits(const Cell& c) { return std::bit_cast<uint64_t>(c); }
+uint64_t Bits(const Cell& c) { return BitCast<uint64_t>(c); }
 
 bool Blank(const Cell& c) { return c.ch == U' ' && !c.wide && !c.cont; }
 
 // The same tests on a cell's word.
-constexpr uint64_t kAttrBits = std::bit_cast<uint64_t>(Cell{0, 0xFF, false, false});
-constexpr uint64_t kBgBits = std::bit_cast<uint64_t>(Cell{0, 0xF0, false, false});
-constexpr uint64_t kFgBits = std::bit_cast<uint64_t>(Cell{0, 0x0F, false, false});
-constexpr uint64_t kWideBit = std::bit_cast<uint64_t>(Cell{0, 0, true, false});
-constexpr uint64_t kBlankBits = std::bit_cast<uint64_t>(Cell{U' ', 0, false, false});
+constexpr uint64_t kAttrBits = BitCast<uint64_t>(Cell{0, 0xFF, false, false});
+constexpr uint64_t kBgBits = BitCast<uint64_t>(Cell{0, 0xF0, false, false});
+constexpr uint64_t kFgBits = BitCast<uint64_t>(Cell{0, 0x0F, false, false});
+constexpr uint64_t kWideBit = BitCast<uint64_t>(Cell{0, 0, true, false});
+constexpr uint64_t kBlankBits = BitCast<uint64_t>(Cell{U' ', 0, false, false});
 constexpr uint64_t kAllColumns = ~uint64_t{0} >> (64 - kCols);
 constexpr int kBgShift = std::countr_zero(kBgBits);
 int BgOf(uint64_t c) { return static_cast<int>((c & kBgBits) >> kBgShift); }

@@ -7,6 +7,7 @@
 
 #include "console/term/line_scan.h"
 #include "console/term_width.h"
+#include "console/numbers.h"
 
 namespace con {
 
