@@ -9,6 +9,8 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -261,20 +263,37 @@ void DieOf(int sig) {
 
 void (*volatile g_last_words)() = nullptr;
 
+// The line an end by signal leaves on standard error (SetEndLine).
+char g_end_line[1024];
+volatile size_t g_end_line_size = 0;
+
+// Async-signal-safe: the run's end, then the end line, once the terminal is
+// back.
+void EndWords() {
+  if (g_last_words) g_last_words();
+  const size_t n = g_end_line_size;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  if (n > 0) WriteAll(STDERR_FILENO, g_end_line, n);
+}
+
 // Restores, then dies of the same signal so the exit status tells it. The
 // attributes query is asked only for a signal the game raised itself (a key
 // read as Ctrl+C): one from outside, the terminal's own Ctrl+C above all, may
 // have reached the game's parents too, and the shell may read the answer.
 void OnEndSignal(int sig) {
   RestoreTerminal(g.raising);
-  if (g_last_words) g_last_words();
+  EndWords();
   DieOf(sig);
 }
 
+// The run's end too: it was prepared at the last sleep or key, before the
+// fault, and it is written from where the file stood then. A second fault
+// on the way (the run's own data damaged) dies at once.
 void OnFatalSignal(int sig) {
   if (!g.in_fatal) {
     g.in_fatal = 1;
     RestoreTerminal(false);
+    EndWords();
   }
   DieOf(sig);
 }
@@ -393,4 +412,15 @@ void RemoveHandlers() {
 
 namespace con {
 void SetLastWords(void (*last_words)()) { posix::g_last_words = last_words; }
+
+void SetEndLine(std::string_view line) {
+  using posix::g_end_line;
+  // Emptied first: a signal meanwhile writes nothing rather than half a line.
+  posix::g_end_line_size = 0;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  const size_t n = std::min(line.size(), sizeof g_end_line);
+  std::memcpy(g_end_line, line.data(), n);
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  posix::g_end_line_size = n;
+}
 }  // namespace con

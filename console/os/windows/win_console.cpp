@@ -4,6 +4,8 @@
 #include <mmsystem.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstring>
 #include <cstdlib>
 #include <string_view>
 #include <exception>
@@ -89,12 +91,20 @@ void Restore() {
 
 // What must be written before the process ends (the run's closing bytes).
 void (*volatile g_last_words)() = nullptr;
+// The line to leave on standard error then (SetEndLine).
+char g_end_line[1024];
+std::atomic<size_t> g_end_line_size{0};
 
 // The run's file ends first: a closed window gives the process only a few
 // seconds, and the file matters more than a console that is going away.
 void LastWordsThenRestore() {
   if (g_last_words) g_last_words();
   Restore();
+  const size_t n = g_end_line_size.load();
+  if (n > 0) {
+    DWORD w = 0;
+    WriteFile(GetStdHandle(STD_ERROR_HANDLE), g_end_line, static_cast<DWORD>(n), &w, nullptr);
+  }
 }
 
 // Ends the process at once once the run is written and the console is back.
@@ -146,6 +156,13 @@ int ArrowIndex(uint16_t vk) {
 }  // namespace
 
 void SetLastWords(void (*last_words)()) { g_last_words = last_words; }
+
+void SetEndLine(std::string_view line) {
+  g_end_line_size = 0;  // a handler meanwhile writes nothing rather than half a line
+  const size_t n = std::min(line.size(), sizeof g_end_line);
+  std::memcpy(g_end_line, line.data(), n);
+  g_end_line_size = n;
+}
 
 WinConsoleBackend::WinConsoleBackend(const TerminalOptions& options) {
   static bool lock_made = [] {
