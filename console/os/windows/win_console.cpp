@@ -267,9 +267,28 @@ WinConsoleBackend::WinConsoleBackend(const TerminalOptions& options) {
   now_ms_ = NowMs();
 }
 
+WinConsoleBackend::WinConsoleBackend(VtConsole& vt, bool wide_ambiguous) : vt_(&vt), vt_open_(true) {
+  ReadSize();
+  renderer_.SetWideAmbiguous(wide_ambiguous);
+  holds_.SetReleaseEvents(true);
+  SetCursorVisible(true);
+  input_ended_ = true;
+  now_ms_ = NowMs();
+}
+
 WinConsoleBackend::~WinConsoleBackend() { Leave(nullptr); }
 
 void WinConsoleBackend::Leave(const Screen* final_screen) {
+  if (vt_) {
+    if (!vt_open_) return;
+    vt_open_ = false;
+    if (final_screen) {
+      std::string dump;
+      renderer_.Dump(*final_screen, dump);
+      vt_->WritePlayer(dump);
+    }
+    return;
+  }
   if (!g.active) return;
   Restore();
   SetConsoleCtrlHandler(OnControl, FALSE);
@@ -349,6 +368,10 @@ bool WinConsoleBackend::MeasureWide() {
 }
 
 void WinConsoleBackend::ReadSize() {
+  if (vt_) {
+    vt_->Size(cols_, rows_);
+    return;
+  }
   CONSOLE_SCREEN_BUFFER_INFO info{};
   if (GetConsoleScreenBufferInfo(g.buf, &info)) {
     cols_ = info.srWindow.Right - info.srWindow.Left + 1;
@@ -417,6 +440,10 @@ void WinConsoleBackend::PresentCells(const Screen& screen) {
 }
 
 void WinConsoleBackend::Send(const std::string& bytes) {
+  if (vt_) {
+    vt_->Write(bytes);
+    return;
+  }
   EnterCriticalSection(&g.lock);
   if (g.active) WriteConsoleBytes(bytes.data(), bytes.size());
   LeaveCriticalSection(&g.lock);
@@ -469,7 +496,9 @@ void WinConsoleBackend::Pump(int64_t deadline) {
   int64_t now = NowMs();
   DWORD timeout = deadline < 0 ? INFINITE : static_cast<DWORD>(std::max<int64_t>(0, deadline - now));
   if (resized_) timeout = 0;
-  if (input_ended_) {
+  if (vt_) {
+    if (vt_->WaitResized(resized_ ? 0 : deadline < 0 ? -1 : static_cast<int>(timeout))) resized_ = true;
+  } else if (input_ended_) {
     if (deadline < 0) return;
     ::Sleep(timeout);
   } else if (WaitForSingleObject(g.in, timeout) == WAIT_FAILED) {
