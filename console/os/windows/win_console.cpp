@@ -173,8 +173,9 @@ void CellsOf(const Screen& screen, bool wide_ambiguous, std::vector<CHAR_INFO>& 
         const bool two = TerminalColumns(lead.ch, wide_ambiguous) == 2;
         // Wine's console writes every cell's character to the terminal it
         // runs in, a lead's glyph taking two columns there: the trail holds
-        // a zero-width space, which adds nothing.
-        ch = two ? U'\u200b' : NarrowPartner(lead.ch);
+        // a zero-width space, which adds nothing. Its own window draws every
+        // cell, that space as a box: there the trail is blank.
+        ch = two ? (g.passthrough ? U'\u200b' : U' ') : NarrowPartner(lead.ch);
         if (two) ci.Attributes |= COMMON_LVB_TRAILING_BYTE;
       } else if (cell.wide && TerminalColumns(cell.ch, wide_ambiguous) == 2) {
         ci.Attributes |= COMMON_LVB_LEADING_BYTE;
