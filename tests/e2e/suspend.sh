@@ -2,7 +2,8 @@
 # shell itself and by a parent in the same job (`sh -c`): every time, the
 # shell gets its prompt with nothing typed on it (no answer of the terminal's
 # left for it to read), `fg` brings the game back, and after the last round
-# Ctrl+C ends it with the terminal modes as before.
+# Ctrl+C ends it with the terminal modes as before. A game that leads its
+# session is not stopped.
 # suspend.sh BINARY [ROUNDS]
 source "$(dirname "$0")/lib.bash"
 rounds=${2:-15}
@@ -47,4 +48,15 @@ for parent in none sh; do
   cmp -s "$WORK/before" "$WORK/after_int" ||
     fail "terminal modes differ after Ctrl+C: $(cat "$WORK/before") / $(cat "$WORK/after_int")"
 done
+
+# The game as a pane's own program leads its session: no shell could go on
+# with it, so Ctrl+Z stops nothing (as the terminal's own Ctrl+Z would not),
+# and the game plays on.
+CONTEXT="the game as the pane's own program"
+tm new-window -d -t flip -n own "env HOME=$WORK TERM=screen LANG=C.UTF-8 $BIN --seed 3"
+own() { tm capture-pane -p -t flip:own | grep -qF -- "$1"; }
+wait_for 30 own "请输入密码:" || fail "no access-code prompt"
+tm send-keys -t flip:own C-z
+tm send-keys -t flip:own "hold on 3" Enter
+wait_for 30 own "$(printf '=%.0s' $(seq 60))" || fail "the game did not go on after Ctrl+Z"
 echo PASS

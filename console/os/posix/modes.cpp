@@ -351,6 +351,11 @@ void OnResize(int) {
 
 void SuspendJob() {
   if (!g_replaced[SIGTSTP]) return;  // ignored by whoever started the game
+  // The game's job leads its session (the terminal's own program, as in a
+  // tmux pane of its own): no shell would take the terminal back or go on
+  // with the job, and the system stops no such job anyway: the terminal is
+  // not given back for nothing.
+  if (getpgrp() == getsid(0)) return;
   sigset_t set = HandledSignals(), old;
   sigprocmask(SIG_BLOCK, &set, &old);
   const bool was_active = g.active;
