@@ -370,6 +370,9 @@ int main(int argc, char** argv) {
       end = game->Main(seed_now);
     } catch (const con::HungUp&) {
       keeper.End(con::RunOutcome::Quit);  // its file complete, as after SIGHUP
+      // Standard error may outlive the terminal (a file, a log).
+      terminal->Leave(nullptr);
+      keeper.Report(nullptr, stderr);
       throw;
     }
     if (end == game::RunEnd::Win) keeper.End(con::RunOutcome::Won);

@@ -3,6 +3,7 @@
 #include "console/os/platform.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <functional>
@@ -90,7 +91,14 @@ RunKeeper::RunKeeper(con::Backend& inner, std::string dir, std::string version, 
   rec_.after_sleep = [this](int ms) {
     if (game_) tally_.Observe(*game_, ms);
   };
-  rec_.progress = [this] { return tally_.Summary(con::RunOutcome::Quit); };
+  rec_.progress = [this](int sleep_ms) {
+    SayFailureAtEnd();
+    return game_ ? tally_.QuitAfter(*game_, sleep_ms) : tally_.Summary(con::RunOutcome::Quit);
+  };
+  rec_.clock = [] {
+    using namespace std::chrono;
+    return static_cast<int64_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+  };
 }
 
 RunKeeper::~RunKeeper() = default;
@@ -105,6 +113,18 @@ void RunKeeper::Begin(uint32_t seed) {
               .wide = wide_,
               .lang = std::string(LangName(lang_))},
              sink_.get());
+  SayFailureAtEnd();
+}
+
+std::string RunKeeper::FailureLine() const {
+  return "flipside: runs are not kept: " + ShownPath(sink_->Error()) + "\n";
+}
+
+void RunKeeper::SayFailureAtEnd() {
+  if (failure_said_ || !sink_ || sink_->Error().empty()) return;
+  failure_said_ = true;
+  // A signal that ends the game says it too, once the terminal is back.
+  con::SetEndLine(FailureLine());
 }
 
 void RunKeeper::End(con::RunOutcome outcome) {
@@ -132,8 +152,8 @@ void RunKeeper::End(con::RunOutcome outcome) {
 
 void RunKeeper::Report(std::FILE* out, std::FILE* err) const {
   if (sink_ && !sink_->Error().empty())
-    std::fprintf(err, "flipside: runs are not kept: %s\n", ShownPath(sink_->Error()).c_str());
-  else if (!result_.empty())
+    std::fputs(FailureLine().c_str(), err);
+  else if (out && !result_.empty())
     std::fprintf(out, "%s\n", result_.c_str());
 }
 

@@ -35,6 +35,12 @@ struct RunTally {
   con::RunSummary Summary(con::RunOutcome outcome) const {
     return {outcome, waves, frames, deaths};
   }
+  // The run as quit now; `sleep_ms` > 0: after a sleep that long, about to begin.
+  con::RunSummary QuitAfter(const Game& g, int sleep_ms) const {
+    RunTally t = *this;
+    if (sleep_ms > 0) t.Observe(g, sleep_ms);
+    return t.Summary(con::RunOutcome::Quit);
+  }
   int waves = 0, frames = 0, deaths = 0;
   int last_d = 0;
 };
@@ -57,7 +63,7 @@ class RunKeeper {
   // the oldest runs not won beyond the last 100 are removed. Once only.
   void End(con::RunOutcome outcome);
   // What to tell the player once the terminal is given back: the result on
-  // `out`, a folder that could not be written on `err`.
+  // `out` (null: none), a folder that could not be written on `err`.
   void Report(std::FILE* out, std::FILE* err) const;
   // Path of the file, once ended.
   std::string Path() const { return sink_ ? sink_->Path() : ""; }
@@ -72,8 +78,11 @@ class RunKeeper {
   const Game* game_ = nullptr;
   RunTally tally_;
   std::unique_ptr<con::RunFileSink> sink_;
-  bool ended_ = false;
+  bool ended_ = false, failure_said_ = false;
   std::string result_;
+  std::string FailureLine() const;
+  // Once the file has failed: the line a signal's end leaves on standard error.
+  void SayFailureAtEnd();
 };
 
 // A replay's end.

@@ -5,7 +5,7 @@
 // operating system's own header.
 //
 //   the play backend      OpenPlayBackend, PlayBackend, TerminalOptions,
-//                         NotATerminal, HungUp, SetLastWords
+//                         NotATerminal, HungUp, SetLastWords, SetEndLine
 //   the console at all    StdioIsConsole, NotAConsoleMessage
 //   the command line      Utf8Arguments
 //   settings and state    SettingsPath, DefaultRunsDir, kNoRunsDir
@@ -75,6 +75,10 @@ std::unique_ptr<PlayBackend> OpenPlayBackend(const TerminalOptions& options);
 // a signal handler it must be async-signal-safe. Null (the default) calls
 // nothing.
 void SetLastWords(void (*last_words)());
+// A line for standard error that such an end writes once the console is
+// given back: what the player must still be told (that the run is not
+// kept). Copied (up to 1 KB); empty: none.
+void SetEndLine(std::string_view line);
 
 // ---- the console at all, the command line ----
 
@@ -161,8 +165,10 @@ std::string ExecutablePath();
 
 // Writes a run file in `dir` as it goes. The file is created under a name of
 // its own (never one another game writes) ending in "-unfinished.run" and
-// renamed at Close to its outcome. Any failure is remembered, not thrown:
-// the game goes on without its recording.
+// renamed at Close to its outcome, or by LastWords to "-quit.run": one of
+// the two, never both, whichever comes first. Any failure is remembered, not
+// thrown: the game goes on without its recording, and a file that got
+// nothing of the run is removed.
 class RunFileSink : public RunSink {
  public:
   RunFileSink(const std::string& dir, std::string_view mode);
@@ -174,7 +180,7 @@ class RunFileSink : public RunSink {
   // Hands the bytes to the system at once; another thread then asks for them
   // to reach the disk, so a slow disk never holds a frame up.
   void Flush() override;
-  void Close(RunOutcome outcome) override;
+  void Close(RunOutcome outcome, std::string_view last) override;
   // Keeps `closing` ready for LastWords (up to kLastWordsBytes).
   void Prepare(std::string_view closing) override;
 
@@ -202,10 +208,14 @@ class RunFileSink : public RunSink {
   // The open file (a descriptor, or a HANDLE on Windows), or kNoFile.
   intptr_t file_ = kNoFile;
   std::unique_ptr<Syncer> syncer_;
-  // Two buffers: one is being filled while the other stays ready.
+  // Two buffers: one is being filled while the other stays ready. Each
+  // goes where the file ended when it was prepared (it ends the bytes
+  // written up to there), over whatever was appended since.
   char closing_[2][kLastWordsBytes];
   size_t closing_size_[2] = {};
+  uint64_t closing_at_[2] = {};
   volatile int ready_ = -1;  // the buffer ready, or -1 while none is
+  uint64_t written_ = 0;     // bytes appended whole
 };
 
 }  // namespace con

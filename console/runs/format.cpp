@@ -47,8 +47,8 @@ void PutU32(std::string& out, uint32_t v) {
 }
 
 // The bytes a closing adds after the steps already encoded: the sleeps kept
-// back and the end step, at most 1 + 5 + 1 + 3 * 10 of them. Built on the
-// stack: a closing is prepared after every sleep.
+// back, one more sleep and the end step, at most 1 + 5 + 1 + 1 + 3 * 10 of
+// them. Built on the stack: a closing is prepared at every sleep.
 struct Tail {
   char b[48];
   size_t n = 0;
@@ -396,11 +396,18 @@ std::string RunEncoder::TakeBlock() {
   return block;
 }
 
-void RunEncoder::Closing(const RunSummary& s, std::string& out) const {
+void RunEncoder::Closing(const RunSummary& s, std::string& out, int then_sleep) const {
   // The block End and TakeBlock would make, without copying the encoder or
   // its steps: only the tail differs from what is encoded.
   Tail tail;
-  PutSleeps(tail, run_state_, run_count_);
+  if (then_sleep < 0) {
+    PutSleeps(tail, run_state_, run_count_);
+  } else if (run_count_ > 0 && run_state_ == then_sleep) {
+    PutSleeps(tail, run_state_, run_count_ + 1);  // as Add would count it in
+  } else {
+    PutSleeps(tail, run_state_, run_count_);
+    PutSleeps(tail, static_cast<uint8_t>(then_sleep), 1);
+  }
   PutEnd(tail, s);
   out.clear();
   PutBlock(out, payload_, tail.View(), crc_);

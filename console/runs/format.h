@@ -93,8 +93,9 @@ class RunEncoder {
   // The steps since the last call as one block (empty when there are none).
   std::string TakeBlock();
   // The block that would end the run now with `s`, into `out` (which keeps
-  // its room from one closing to the next); changes nothing.
-  void Closing(const RunSummary& s, std::string& out) const;
+  // its room from one closing to the next); changes nothing. With
+  // `then_sleep` (the answers of the stretch it ends), after one more sleep.
+  void Closing(const RunSummary& s, std::string& out, int then_sleep = -1) const;
   // Bytes handed out so far, the header included.
   size_t Size() const { return size_; }
 
@@ -114,8 +115,9 @@ class RunSink {
   virtual void Append(std::string_view bytes) = 0;
   // Everything appended so far should survive the process being killed.
   virtual void Flush() = 0;
-  // The run has ended with `outcome` (its last bytes appended).
-  virtual void Close(RunOutcome outcome) = 0;
+  // The run has ended with `outcome`; `last` holds its last bytes (the end
+  // mark), written as part of the close.
+  virtual void Close(RunOutcome outcome, std::string_view last) = 0;
   // The bytes that would end the run as quit now: kept for a signal that
   // ends the game before the run ends.
   virtual void Prepare(std::string_view /*closing*/) {}

@@ -9,14 +9,14 @@ void RecordingBackend::Start(const RunHeader& h, RunSink* sink) {
   sink_ = sink;
   sink_->Append(enc_->Header());
   sink_->Flush();
+  if (clock) written_at_ = slept_at_ = clock();
   Prepare();
 }
 
 void RecordingBackend::Finish(const RunSummary& s) {
   if (!sink_) return;
   enc_->End(s);
-  sink_->Append(enc_->TakeBlock());
-  sink_->Close(s.outcome);
+  sink_->Close(s.outcome, enc_->TakeBlock());
   sink_ = nullptr;
 }
 
@@ -25,7 +25,22 @@ void RecordingBackend::Write() {
   if (!block.empty()) sink_->Append(block);
   sink_->Flush();
   unwritten_ms_ = 0;
+  if (clock) written_at_ = clock();
   Prepare();
+}
+
+// After a sleep: whether to write now, so that what is played is handed over
+// at most kFlushMs apart. On a clock, a frame is its sleep and the rules'
+// work before it: the write comes while two more frames as long as the last
+// would still fit, so a slower frame after it keeps within the time too.
+bool RecordingBackend::WriteDue(int slept_ms) {
+  unwritten_ms_ += slept_ms;
+  if (unwritten_ms_ >= kFlushMs) return true;
+  if (!clock) return false;
+  const int64_t now = clock();
+  const int64_t frame = now - slept_at_;
+  slept_at_ = now;
+  return now - written_at_ + 2 * frame >= kFlushMs;
 }
 
 void RecordingBackend::Step(RunStep::Kind kind, uint32_t value) {
@@ -33,10 +48,10 @@ void RecordingBackend::Step(RunStep::Kind kind, uint32_t value) {
   asked_ = state_ = 0;
 }
 
-void RecordingBackend::Prepare() {
+void RecordingBackend::Prepare(int sleep_ms) {
   if (!sink_ || !progress) return;
-  // Into the same buffer every time: after every sleep, no allocation.
-  enc_->Closing(progress(), closing_);
+  // Into the same buffer every time: at every sleep, no allocation.
+  enc_->Closing(progress(sleep_ms), closing_, sleep_ms > 0 ? state_ : -1);
   sink_->Prepare(closing_);
 }
 
@@ -46,17 +61,28 @@ void RecordingBackend::Present(const Screen& screen) {
 }
 
 void RecordingBackend::Sleep(int ms) {
-  inner_.Sleep(ms);
+  // A signal that ends the game during the sleep (where it spends its time)
+  // ends the run after it, with the answers of the frame it follows: the
+  // player has seen that frame, and its replay ends on it too.
+  if (ms > 0) Prepare(ms);
+  try {
+    inner_.Sleep(ms);
+  } catch (...) {
+    // The run ends in the sleep (the terminal hung up): it counts as slept,
+    // as for a signal, so that the run's end follows the frame last shown.
+    if (after_sleep) after_sleep(ms);
+    if (sink_) Step(RunStep::Sleep, 0);
+    throw;
+  }
   // The run's progress counts this sleep before a write prepares closing
   // bytes: those must tell the frames the file holds.
   if (after_sleep) after_sleep(ms);
   if (sink_) {
     Step(RunStep::Sleep, 0);
     if (++sleeps_ % kCheckEvery == 0 && shown_) enc_->Add({RunStep::Check, 0, ScreenHash(*shown_)});
-    unwritten_ms_ += ms;
-    if (unwritten_ms_ >= kFlushMs) Write();
+    if (WriteDue(ms)) Write();
   }
-  Prepare();
+  if (ms <= 0) Prepare();
 }
 
 bool RecordingBackend::KeyHeld(Key key) {

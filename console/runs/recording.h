@@ -36,9 +36,14 @@ class RecordingBackend : public Backend {
   // Called after every sleep with its length (the rules' state can be looked
   // at there).
   std::function<void(int ms)> after_sleep;
-  // How far the run has come, for the end a signal may bring at any moment;
-  // asked after every step.
-  std::function<RunSummary()> progress;
+  // How far the run has come, for the end a signal may bring at any moment:
+  // asked at every sleep and key wait; `sleep_ms` > 0: as it will stand
+  // after the sleep of that length about to begin.
+  std::function<RunSummary(int sleep_ms)> progress;
+  // The time in milliseconds on a steady clock, when the run is played in
+  // real time: the file is then handed over at most kFlushMs apart however
+  // long the frames' own work takes beside their sleeps.
+  std::function<int64_t()> clock;
 
   void Present(const Screen& screen) override;
   void Sleep(int ms) override;
@@ -55,7 +60,8 @@ class RecordingBackend : public Backend {
  private:
   void Step(RunStep::Kind kind, uint32_t value);
   void Write();
-  void Prepare();
+  bool WriteDue(int slept_ms);
+  void Prepare(int sleep_ms = 0);
   Backend& inner_;
   RunSink* sink_ = nullptr;
   std::unique_ptr<RunEncoder> enc_;
@@ -63,6 +69,7 @@ class RecordingBackend : public Backend {
   std::string closing_;  // the closing last prepared
   uint8_t asked_ = 0, state_ = 0;
   int sleeps_ = 0, unwritten_ms_ = 0;
+  int64_t written_at_ = 0, slept_at_ = 0;  // clock times of the last write and sleep
 };
 
 // A replay that cannot go on: the game asked for something other than what

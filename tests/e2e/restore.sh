@@ -1,6 +1,7 @@
 # Every signal whose default action ends the process, in each state the game
 # waits in (the code prompt, play, the pause): the terminal comes back as it
-# was (modes, normal screen, cursor shown) and the exit status tells the signal.
+# was (modes, normal screen, cursor shown), the exit status tells the signal,
+# and a run begun is left in one file, ended as quit (the faults too).
 # restore.sh BINARY [STATE...]: only these states (prompt, playing, paused).
 source "$(dirname "$0")/lib.bash"
 states=("${@:2}")
@@ -12,7 +13,7 @@ start_shell
 # its own terminal modes when a job dies of a signal, which would hide a
 # missing restore, and drops the rest of the command line after a SIGINT.
 launch_game() {
-  tm send-keys -t flip "clear; bash -c 'stty -g > $WORK/before; \"\$0\" \"\$@\"; echo EXIT=\$?; stty -g > $WORK/after' $BIN $*" Enter
+  tm send-keys -t flip "clear; XDG_STATE_HOME=$STATE bash -c 'stty -g > $WORK/before; \"\$0\" \"\$@\"; echo EXIT=\$?; stty -g > $WORK/after' $BIN $*" Enter
 }
 game_pid() {
   local shell inner
@@ -38,11 +39,17 @@ for state in "${states[@]}"; do
   for sig in "${signals[@]}"; do
     CONTEXT="SIG$sig at the $state"
     rm -f "$WORK/after"
+    STATE="$WORK/state-$state-$sig"
     reach "$state"
     kill -"$sig" "$(game_pid)"
     expect_end $((128 + $(kill -l "$sig")))
     [ "$(tm display -p -t flip '#{alternate_on}')" = 0 ] || fail "still on the alternate screen"
     [ "$(tm display -p -t flip '#{cursor_flag}')" = 1 ] || fail "the cursor stays hidden"
+    if [ "$state" != prompt ]; then
+      names=$(ls "$STATE/flipside/runs" 2>&1)
+      case $names in *-normal-quit.run) ;; *) fail "the run is not kept as quit: $names" ;; esac
+      out=$("$BIN" --verify "$STATE/flipside/runs/$names" 2>&1) || fail "--verify: $out"
+    fi
     tm send-keys -t flip "clear" Enter
   done
 done

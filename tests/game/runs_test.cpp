@@ -10,6 +10,8 @@
 #endif
 
 #include <cstdio>
+#include <functional>
+#include <random>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -112,6 +114,89 @@ TEST(RunRoundTrip, EveryModeReplaysScreenForScreen) {
   EXPECT_TRUE(lost_and_retried);
 }
 
+// Ctrl+C (or any end by signal) in the middle of play, in the pause, at the
+// talent offer, or the terminal hanging up in play: the replay of the file
+// left ends on the screen the player last saw, and --verify agrees with it.
+TEST(RunRoundTrip, AQuitRunReplaysToTheLastScreenSeen) {
+  enum How { SignalInSleep, SignalInPause, SignalAtOffer, HangUpInSleep };
+  struct Quit {
+    uint32_t seed;
+    How how;
+    int at;  // the sleep (SignalInSleep, HangUpInSleep) or the wait it comes in
+  };
+  const Quit kQuits[] = {{107, SignalInSleep, 400},  {110, SignalInSleep, 1337}, {114, SignalInSleep, 2900},
+                         {107, HangUpInSleep, 777},  {110, SignalInPause, 1},    {2, SignalAtOffer, 1}};
+  for (const Quit& q : kQuits) {
+    SCOPED_TRACE("seed " + std::to_string(q.seed) + ", case " + std::to_string(q.how) + " at " +
+                 std::to_string(q.at));
+    // The file as a signal leaves it: what was written, then what was prepared.
+    struct EndSink : testing_support::MemorySink {
+      void Prepare(std::string_view closing) override { prepared = closing; }
+      std::string prepared;
+    } sink;
+    struct Player : testing_support::AnsweringBackend {
+      std::function<void(bool offer)> on_wait;
+      int ReadKey() override {
+        if (!KeyWaiting() && on_wait) on_wait(offer);
+        return AnsweringBackend::ReadKey();
+      }
+      void WaitAnyKey() override {
+        if (on_wait) on_wait(false);
+        AnsweringBackend::WaitAnyKey();
+      }
+    } inner;
+    inner.talents = "y";
+    testing_support::HashingTee seen(inner);
+    con::RecordingBackend rec(seen);
+    con::Console console(rec);
+    auto g = std::make_unique<game::Game>(console);
+    game::RunTally tally;
+    rec.after_sleep = [&](int ms) { tally.Observe(*g, ms); };
+    rec.progress = [&](int sleep_ms) { return tally.QuitAfter(*g, sleep_ms); };
+    std::string file;
+    auto signal = [&] {
+      file = sink.bytes + sink.prepared;
+      throw testing_support::Stop();
+    };
+    std::mt19937 keys(q.seed);
+    int sleeps = 0, waits = 0;
+    inner.on_sleep = [&](int) {
+      const auto r = keys();
+      const auto key = static_cast<con::Key>(r % 4);
+      if (r % 7 == 0) inner.Hold(key);
+      if (r % 5 == 0) inner.Release(key);
+      if (q.how == SignalInPause && sleeps == 300) inner.Type(' ', inner.Now());
+      if (++sleeps == q.at && q.how == SignalInSleep) signal();
+      if (sleeps == q.at && q.how == HangUpInSleep) throw testing_support::Stop();
+      if (sleeps > 60000) throw std::runtime_error("the moment never came");
+    };
+    inner.on_wait = [&](bool offer) {
+      if (!rec.Started()) return;
+      if ((q.how == SignalInPause && !offer) || (q.how == SignalAtOffer && offer))
+        if (++waits == q.at) signal();
+    };
+    inner.TypeLine("hold on 3");
+    try {
+      g->Main([&] {
+        rec.Start({.version = "test", .mode = "normal", .seed = q.seed}, &sink);
+        return q.seed;
+      });
+      FAIL() << "the game ended before the moment came";
+    } catch (const testing_support::Stop&) {
+    }
+    if (q.how == HangUpInSleep) {  // the game's own end, after the wait threw
+      rec.Finish(tally.Summary(con::RunOutcome::Quit));
+      file = sink.bytes;
+    }
+    const Replayed r = Play(con::ReadRun(file));
+    EXPECT_TRUE(r.result.ok) << r.result.problem;
+    ASSERT_FALSE(r.hashes.empty());
+    EXPECT_EQ(r.hashes.back(), seen.hashes.back())
+        << "the replay ends on its screen " << r.hashes.size() << ", the player last saw screen "
+        << seen.hashes.size();
+  }
+}
+
 // The whole winning run that the end-to-end test plays back fast in the
 // terminal. Any change to the rules makes it diverge: this says so at once,
 // and FLIPSIDE_WRITE_WIN_RUN=1 makes it anew from the immortal case above.
@@ -195,7 +280,7 @@ std::string QuitAfter(const fs::path& dir, int frames) {
   testing_support::KeptGame k(dir.string());
   int sleeps = 0;
   k.inner.on_sleep = [&](int) {
-    if (++sleeps > frames) throw testing_support::Stop();
+    if (++sleeps >= frames) throw testing_support::Stop();  // in the last sleep, which counts
   };
   k.PlayUntilStopped(3);
   k.keeper.End(con::RunOutcome::Quit);

@@ -21,7 +21,10 @@ namespace testing_support {
 struct MemorySink : con::RunSink {
   void Append(std::string_view b) override { bytes += b; }
   void Flush() override { ++flushes; }
-  void Close(con::RunOutcome o) override { closed = o; }
+  void Close(con::RunOutcome o, std::string_view last) override {
+    bytes += last;
+    closed = o;
+  }
   std::string bytes;
   int flushes = 0;
   con::RunOutcome closed = con::RunOutcome::Unfinished;
@@ -86,6 +89,23 @@ struct KeptGame {
   std::unique_ptr<game::Game> g;
 };
 
+// Hashes every screen presented (what the player saw), then passes every
+// call on to `b`.
+struct HashingTee : con::Backend {
+  explicit HashingTee(con::Backend& b) : b(b) {}
+  void Present(const con::Screen& s) override {
+    hashes.push_back(con::ScreenHash(s));
+    b.Present(s);
+  }
+  void Sleep(int ms) override { b.Sleep(ms); }
+  bool KeyHeld(con::Key k) override { return b.KeyHeld(k); }
+  bool KeyWaiting() override { return b.KeyWaiting(); }
+  int ReadKey() override { return b.ReadKey(); }
+  void WaitAnyKey() override { b.WaitAnyKey(); }
+  con::Backend& b;
+  std::vector<uint32_t> hashes;
+};
+
 struct Recorded {
   std::string bytes;            // the run file
   std::vector<uint32_t> hashes;  // every screen presented while it was played
@@ -101,20 +121,7 @@ inline Recorded RecordRun(const std::string& code, uint32_t seed, const std::str
   AnsweringBackend inner;
   inner.talents = talents;
   inner.answers = answers;
-  struct Tee : con::Backend {  // hashes what is presented, then passes it on
-    explicit Tee(con::Backend& b) : b(b) {}
-    void Present(const con::Screen& s) override {
-      hashes.push_back(con::ScreenHash(s));
-      b.Present(s);
-    }
-    void Sleep(int ms) override { b.Sleep(ms); }
-    bool KeyHeld(con::Key k) override { return b.KeyHeld(k); }
-    bool KeyWaiting() override { return b.KeyWaiting(); }
-    int ReadKey() override { return b.ReadKey(); }
-    void WaitAnyKey() override { b.WaitAnyKey(); }
-    con::Backend& b;
-    std::vector<uint32_t> hashes;
-  } tee(inner);
+  HashingTee tee(inner);
   con::RecordingBackend rec(tee);
   con::Console console(rec);
   auto game = std::make_unique<game::Game>(console);

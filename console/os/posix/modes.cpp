@@ -9,6 +9,8 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -138,13 +140,18 @@ void DrainUntilAttributes(int ms) {
   }
 }
 
+// Async-signal-safe: the terminal is no longer ours to read or set: the
+// shell that started the game's job has taken it back (a parent in the same
+// job stopped or died of the same signal first).
+bool InBackground() { return tcgetpgrp(g.in_fd) != getpgrp(); }
+
 // Async-signal-safe: the leave sequence in reverse order of entering, then
-// the saved terminal modes. What the terminal still sends (key releases in
-// flight) is drained up to the answer to a last attributes query, and
-// TCSAFLUSH drops whatever else is unread. Bounded in time: when the terminal
-// takes no more output, the bytes it did not take are dropped and the modes
-// are set at once.
-void RestoreTerminal() {
+// the saved terminal modes. With `ask`, what the terminal still sends (key
+// releases in flight) is drained up to the answer to a last attributes
+// query; TCSAFLUSH drops whatever else is unread. Bounded in time: when the
+// terminal takes no more output, the bytes it did not take are dropped and
+// the modes are set at once.
+void RestoreTerminal(bool ask) {
   if (!g.active) return;
   g.active = 0;
   if (g.gone) {
@@ -158,7 +165,7 @@ void RestoreTerminal() {
   if (g.protocol) leave.Add(kPopFlags);
   if (g.focus) leave.Add(kFocusOff);
   leave.Add(kLeaveEnd);
-  leave.Add(kAskAttributes);
+  if (ask) leave.Add(kAskAttributes);
   // Non-blocking only for these bytes: the descriptor is shared with the shell.
   const int flags = fcntl(g.out_fd, F_GETFL);
   const bool made_nonblocking =
@@ -166,8 +173,13 @@ void RestoreTerminal() {
   const bool written =
       WriteBefore(g.out_fd, leave.bytes, leave.size, MonotonicMs() + kRestoreBudgetMs);
   if (made_nonblocking) fcntl(g.out_fd, F_SETFL, flags);
+  if (!ask && InBackground()) {
+    // The shell reads the terminal now and has put its own modes back;
+    // setting them from here would stop the game (SIGTTOU) halfway.
+    return;
+  }
   if (written) {
-    DrainUntilAttributes(kDrainMs);
+    if (ask) DrainUntilAttributes(kDrainMs);
     tcsetattr(g.in_fd, TCSAFLUSH, &g.saved);
   } else {
     // A flush that waits for the output to drain could wait for ever.
@@ -251,17 +263,37 @@ void DieOf(int sig) {
 
 void (*volatile g_last_words)() = nullptr;
 
-// Restores, then dies of the same signal so the exit status tells it.
-void OnEndSignal(int sig) {
-  RestoreTerminal();
+// The line an end by signal leaves on standard error (SetEndLine).
+char g_end_line[1024];
+volatile size_t g_end_line_size = 0;
+
+// Async-signal-safe: the run's end, then the end line, once the terminal is
+// back.
+void EndWords() {
   if (g_last_words) g_last_words();
+  const size_t n = g_end_line_size;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  if (n > 0) WriteAll(STDERR_FILENO, g_end_line, n);
+}
+
+// Restores, then dies of the same signal so the exit status tells it. The
+// attributes query is asked only for a signal the game raised itself (a key
+// read as Ctrl+C): one from outside, the terminal's own Ctrl+C above all, may
+// have reached the game's parents too, and the shell may read the answer.
+void OnEndSignal(int sig) {
+  RestoreTerminal(g.raising);
+  EndWords();
   DieOf(sig);
 }
 
+// The run's end too: it was prepared at the last sleep or key, before the
+// fault, and it is written from where the file stood then. A second fault
+// on the way (the run's own data damaged) dies at once.
 void OnFatalSignal(int sig) {
   if (!g.in_fatal) {
     g.in_fatal = 1;
-    RestoreTerminal();
+    RestoreTerminal(false);
+    EndWords();
   }
   DieOf(sig);
 }
@@ -274,18 +306,30 @@ void MarkResumed() {
   g.resized = 1;
 }
 
-void OnSuspend(int) {
-  int saved_errno = errno;
-  bool was_active = g.active;
-  RestoreTerminal();
+void OnSuspend(int);
+
+// Async-signal-safe, with SIGTSTP blocked: stops the game's whole job, as
+// the terminal's Ctrl+Z would (a `sh -c` or make that started the game
+// stops with it, so that the shell takes the terminal back), and returns
+// once it goes on.
+void StopJob() {
   SetHandler(SIGTSTP, SIG_DFL);
+  kill(0, SIGTSTP);
   sigset_t set;
   sigemptyset(&set);
   sigaddset(&set, SIGTSTP);
-  sigprocmask(SIG_UNBLOCK, &set, nullptr);
-  kill(getpid(), SIGTSTP);  // stops here until SIGCONT
+  sigprocmask(SIG_UNBLOCK, &set, nullptr);  // stops here until SIGCONT
   sigprocmask(SIG_BLOCK, &set, nullptr);
   SetHandler(SIGTSTP, OnSuspend);
+}
+
+// A stop from outside (kill -TSTP): nothing is asked of the terminal, whose
+// answer could come after the shell has taken it back.
+void OnSuspend(int) {
+  int saved_errno = errno;
+  bool was_active = g.active;
+  RestoreTerminal(false);
+  StopJob();
   if (was_active) EnterTerminal();
   MarkResumed();
   errno = saved_errno;
@@ -305,10 +349,35 @@ void OnResize(int) {
   errno = saved_errno;
 }
 
+void SuspendJob() {
+  if (!g_replaced[SIGTSTP]) return;  // ignored by whoever started the game
+  // The game's job leads its session (the terminal's own program, as in a
+  // tmux pane of its own): no shell would take the terminal back or go on
+  // with the job, and the system stops no such job anyway: the terminal is
+  // not given back for nothing.
+  if (getpgrp() == getsid(0)) return;
+  sigset_t set = HandledSignals(), old;
+  sigprocmask(SIG_BLOCK, &set, &old);
+  const bool was_active = g.active;
+  // Nothing else of the job has stopped yet: the answer to the attributes
+  // query comes to the game, before anyone else reads the terminal.
+  RestoreTerminal(true);
+  StopJob();
+  if (was_active) EnterTerminal();
+  MarkResumed();
+  sigprocmask(SIG_SETMASK, &old, nullptr);
+}
+
+void RaiseEnd(int sig) {
+  g.raising = 1;
+  raise(sig);
+  g.raising = 0;
+}
+
 std::terminate_handler g_previous_terminate = nullptr;
 
 void OnTerminate() {
-  RestoreTerminal();
+  RestoreTerminal(true);
   if (g_previous_terminate) g_previous_terminate();
   std::abort();
 }
@@ -348,4 +417,15 @@ void RemoveHandlers() {
 
 namespace con {
 void SetLastWords(void (*last_words)()) { posix::g_last_words = last_words; }
+
+void SetEndLine(std::string_view line) {
+  using posix::g_end_line;
+  // Emptied first: a signal meanwhile writes nothing rather than half a line.
+  posix::g_end_line_size = 0;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  const size_t n = std::min(line.size(), sizeof g_end_line);
+  std::memcpy(g_end_line, line.data(), n);
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  posix::g_end_line_size = n;
+}
 }  // namespace con

@@ -24,6 +24,7 @@ struct SignalShared {
   volatile sig_atomic_t in_fatal = 0;
   volatile sig_atomic_t resumes = 0;  // counts returns from a stop
   volatile sig_atomic_t gone = 0;     // the terminal hung up: nothing more to write
+  volatile sig_atomic_t raising = 0;  // the signal being handled was raised by the game
   int in_fd = STDIN_FILENO, out_fd = STDOUT_FILENO;
   struct termios saved {
   }, raw{};
@@ -49,8 +50,16 @@ extern sigset_t g_mask_before, g_wait_mask;
 void WriteAll(int fd, const char* p, size_t n);
 // Raw mode and the alternate screen, at start and after a resume.
 void EnterTerminal();
-// The leave sequence and the saved modes; bounded in time.
-void RestoreTerminal();
+// The leave sequence and the saved modes; bounded in time. `ask`: drain
+// what the terminal still sends up to the answer to an attributes query,
+// which only a game that alone holds the terminal may ask.
+void RestoreTerminal(bool ask);
+// Ctrl+Z read as a key: the terminal given back whole, then the game's job
+// stopped; returns once it goes on, the terminal taken again.
+void SuspendJob();
+// Raises a signal that ends the game, from the game's own flow (Ctrl+C or
+// Ctrl+\ read as a key).
+void RaiseEnd(int sig);
 // The handlers of every signal that ends, stops, resumes or resizes the game.
 void InstallHandlers();
 void RemoveHandlers();

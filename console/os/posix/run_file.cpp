@@ -2,6 +2,8 @@
 // to as it goes, with the last words a signal leaves in it.
 #include "console/runs/files.h"
 
+#include "console/os/posix/modes.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -128,16 +130,23 @@ void RunFileSink::Fail(const std::string& what) {
   if (error_.empty()) error_ = what;
   if (g_open_sink == this) g_open_sink = nullptr;
   syncer_.reset();
-  if (file_ != kNoFile) close(Fd(file_));
+  if (file_ != kNoFile) {
+    close(Fd(file_));
+    // Not even the header went in (a full disk): nothing to replay.
+    if (written_ == 0) unlink(path_.c_str());
+  }
   file_ = kNoFile;
 }
 
 void RunFileSink::Append(std::string_view bytes) {
   if (file_ == kNoFile || bytes.empty()) return;
-  // What was prepared follows the bytes before these: not valid once they are written.
-  ready_ = -1;
-  std::atomic_signal_fence(std::memory_order_seq_cst);
-  if (!WriteAll(Fd(file_), bytes)) Fail(path_ + ": " + std::strerror(errno));
+  // What was prepared stays valid: it is written where the file ended then,
+  // over these bytes whole or in part.
+  if (!WriteAll(Fd(file_), bytes)) {
+    Fail(path_ + ": " + std::strerror(errno));
+    return;
+  }
+  written_ += bytes.size();
 }
 
 void RunFileSink::Prepare(std::string_view closing) {
@@ -149,18 +158,28 @@ void RunFileSink::Prepare(std::string_view closing) {
   }
   std::memcpy(closing_[next], closing.data(), closing.size());
   closing_size_[next] = closing.size();
+  closing_at_[next] = written_;
   std::atomic_signal_fence(std::memory_order_seq_cst);
   ready_ = next;
 }
 
+// Async-signal-safe (lseek, write, ftruncate, fdatasync, link, unlink), and
+// never cut by a signal that ends the game: those are blocked in the
+// handlers and during Close.
 void RunFileSink::LastWords() {
   RunFileSink* s = g_open_sink;
   if (!s || s->file_ == kNoFile) return;
+  g_open_sink = nullptr;  // once: a fault inside cannot come back here
   const int i = s->ready_;
   std::atomic_signal_fence(std::memory_order_seq_cst);
   if (i < 0) return;
-  if (!WriteAll(Fd(s->file_), std::string_view(s->closing_[i], s->closing_size_[i]))) return;
-  fdatasync(Fd(s->file_));
+  const int fd = Fd(s->file_);
+  const auto at = static_cast<off_t>(s->closing_at_[i]);
+  if (lseek(fd, at, SEEK_SET) != at) return;
+  if (!WriteAll(fd, std::string_view(s->closing_[i], s->closing_size_[i]))) return;
+  // A write the signal cut may have left bytes beyond the end.
+  if (ftruncate(fd, at + static_cast<off_t>(s->closing_size_[i])) != 0) return;
+  fdatasync(fd);
   Rename(s->path_.c_str(), s->quit_path_.c_str());
 }
 
@@ -168,21 +187,32 @@ void RunFileSink::Flush() {
   if (file_ != kNoFile) syncer_->thread->Request();
 }
 
-void RunFileSink::Close(RunOutcome outcome) {
+void RunFileSink::Close(RunOutcome outcome, std::string_view last) {
   if (file_ == kNoFile) return;
-  if (g_open_sink == this) g_open_sink = nullptr;
-  syncer_.reset();
-  // Only a failure of the disk itself matters; some file systems cannot sync at all.
-  const bool ok = fdatasync(Fd(file_)) == 0 || (errno != EIO && errno != ENOSPC);
-  const int err = errno;
-  close(Fd(file_));
-  file_ = kNoFile;
-  if (!ok) {
-    Fail(path_ + ": " + std::strerror(err));
-    return;
+  // A signal that ends the game waits until the file has its end and its
+  // name: the hang-up that follows the end of input of a closed terminal
+  // would otherwise find the run half closed (its end written but the file
+  // still unfinished, or under both names between link and unlink). After
+  // the close it finds no run to end.
+  sigset_t held = posix::HandledSignals(), before;
+  pthread_sigmask(SIG_BLOCK, &held, &before);
+  Append(last);
+  if (file_ != kNoFile) {
+    if (g_open_sink == this) g_open_sink = nullptr;
+    syncer_.reset();
+    // Only a failure of the disk itself matters; some file systems cannot sync at all.
+    const bool ok = fdatasync(Fd(file_)) == 0 || (errno != EIO && errno != ENOSPC);
+    const int err = errno;
+    close(Fd(file_));
+    file_ = kNoFile;
+    if (!ok) {
+      Fail(path_ + ": " + std::strerror(err));
+    } else {
+      const std::string final_path = OutcomePath(path_, outcome);
+      if (Rename(path_.c_str(), final_path.c_str())) path_ = final_path;
+    }
   }
-  const std::string final_path = OutcomePath(path_, outcome);
-  if (Rename(path_.c_str(), final_path.c_str())) path_ = final_path;
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
 }
 
 }  // namespace con

@@ -41,6 +41,15 @@ TerminalBackend::TerminalBackend(TerminalOptions options) {
   g.raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
   g.raw.c_cc[VMIN] = 1;
   g.raw.c_cc[VTIME] = 0;
+  // The suspend key is read as a key, not turned into a signal by the
+  // terminal: that signal would stop a parent in the same job (`sh -c`,
+  // make) at once, and the shell would take the terminal back while the
+  // game is still giving it back. Read, the terminal is given back whole
+  // first, and then the job is stopped (SuspendJob).
+  if ((g.saved.c_lflag & ISIG) && g.saved.c_cc[VSUSP] != _POSIX_VDISABLE) {
+    suspend_key_ = static_cast<unsigned char>(g.saved.c_cc[VSUSP]);
+    g.raw.c_cc[VSUSP] = _POSIX_VDISABLE;
+  }
   g.protocol = 0;
   g.focus = 0;
   g.in_fatal = 0;
@@ -61,7 +70,7 @@ void TerminalBackend::Leave(const Screen* final_screen) {
   // it waits until both are done and then meets the default action.
   sigset_t set = HandledSignals();
   sigprocmask(SIG_BLOCK, &set, nullptr);
-  RestoreTerminal();
+  RestoreTerminal(true);
   RemoveHandlers();
   sigprocmask(SIG_SETMASK, &g_mask_before, nullptr);
   if (final_screen) {
@@ -150,16 +159,19 @@ void TerminalBackend::Handle(const KeyEvent& e) {
       holds_.Release(e.key, e.time_ms);
       break;
     case T::Typed:
-      typed_.push_back(e.code);
+      if (e.code == suspend_key_)
+        SuspendJob();
+      else
+        typed_.push_back(e.code);
       break;
     case T::Interrupt:
-      raise(SIGINT);
+      RaiseEnd(SIGINT);
       break;
     case T::Suspend:
-      raise(SIGTSTP);
+      SuspendJob();
       break;
     case T::Quit:
-      raise(SIGQUIT);
+      RaiseEnd(SIGQUIT);
       break;
     case T::FocusIn:
       break;

@@ -50,6 +50,8 @@ class TerminalBackend : public WaitingBackend {
   // Start-up query answers.
   int cpr_row_ = 0, cpr_col_ = 0;
   bool flags_reply_ = false, da_reply_ = false;
+  // The terminal's suspend key (Ctrl+Z), read as a byte; -1: none.
+  int suspend_key_ = -1;
 };
 
 }  // namespace con

@@ -69,14 +69,25 @@ RunFileSink::~RunFileSink() {
 void RunFileSink::Fail(const std::string& what) {
   if (error_.empty()) error_ = what;
   if (g_open_sink == this) g_open_sink = nullptr;
-  if (file_ != kNoFile) flipside_file_close(File(file_));
+  if (file_ != kNoFile) {
+    flipside_file_close(File(file_));
+    // Not even the header went in (the storage is full): nothing to replay.
+    if (written_ == 0) flipside_file_remove(path_.c_str());
+  }
   file_ = kNoFile;
 }
 
 void RunFileSink::Append(std::string_view bytes) {
   if (file_ == kNoFile || bytes.empty()) return;
-  ready_ = -1;  // what was prepared follows the bytes before these
-  if (!flipside_file_append(File(file_), bytes.data(), bytes.size())) Fail(path_ + ": cannot be written");
+  // What was prepared follows the bytes before these; the recorder prepares
+  // anew right after every write, before the game waits again (and the
+  // page's quit is read only in a wait).
+  ready_ = -1;
+  if (!flipside_file_append(File(file_), bytes.data(), bytes.size())) {
+    Fail(path_ + ": cannot be written");
+    return;
+  }
+  written_ += bytes.size();
 }
 
 // The page's quit is read between frames, on the game's own thread: one
@@ -102,7 +113,8 @@ void RunFileSink::Flush() {
   if (file_ != kNoFile) flipside_file_flush(File(file_));
 }
 
-void RunFileSink::Close(RunOutcome outcome) {
+void RunFileSink::Close(RunOutcome outcome, std::string_view last) {
+  Append(last);
   if (file_ == kNoFile) return;
   if (g_open_sink == this) g_open_sink = nullptr;
   flipside_file_close(File(file_));

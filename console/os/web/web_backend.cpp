@@ -1,6 +1,9 @@
 #include "console/os/web/web_backend.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "console/os/web/host.h"
@@ -10,10 +13,13 @@ namespace con {
 namespace {
 
 void (*g_last_words)() = nullptr;
+std::string g_end_line;  // said when the page's quit ends the game
 
 }  // namespace
 
 void SetLastWords(void (*last_words)()) { g_last_words = last_words; }
+
+void SetEndLine(std::string_view line) { g_end_line = std::string(line.substr(0, 1024)); }
 
 WebBackend::WebBackend(const TerminalOptions& options) {
   renderer_.SetWideAmbiguous(options.ambiguous == TerminalOptions::Ambiguous::Wide);
@@ -71,6 +77,7 @@ void WebBackend::Handle(const int* e) {
       // As Ctrl+C in a terminal: the run's file ends as quit, the game stops
       // where it stands.
       if (g_last_words) g_last_words();
+      if (!g_end_line.empty()) std::fputs(g_end_line.c_str(), stderr);
       flipside_halt("quit");
       return;
     default:

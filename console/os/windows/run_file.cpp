@@ -157,7 +157,11 @@ void RunFileSink::Fail(const std::string& what) {
   }
   g_prepared.notify_all();  // no last words to wait for
   syncer_.reset();
-  if (file != kNoFile) CloseHandle(Handle(file));
+  if (file != kNoFile) {
+    CloseHandle(Handle(file));
+    // Not even the header went in (a full disk): nothing to replay.
+    if (written_ == 0) DeleteFileW(Wide(path_).c_str());
+  }
 }
 
 void RunFileSink::Append(std::string_view bytes) {
@@ -168,7 +172,10 @@ void RunFileSink::Append(std::string_view bytes) {
     if (file_ == kNoFile) return;  // never opened, or ended by the control handler
     // What was prepared follows the bytes before these: not valid once they are written.
     ready_ = -1;
-    if (!WriteAll(Handle(file_), bytes)) error = GetLastError();
+    if (WriteAll(Handle(file_), bytes))
+      written_ += bytes.size();
+    else
+      error = GetLastError();
   }
   if (error != ERROR_SUCCESS) Fail(path_ + ": " + ErrorText(error));
 }
@@ -210,27 +217,34 @@ void RunFileSink::Flush() {
   if (file_ != kNoFile) syncer_->thread.Request();
 }
 
-void RunFileSink::Close(RunOutcome outcome) {
-  HANDLE h;
+void RunFileSink::Close(RunOutcome outcome, std::string_view last) {
+  DWORD err = ERROR_SUCCESS;
   {
+    // Held to the end: the control handler's last words, which the process
+    // ends after, wait until the file has its end and its name, and then
+    // find no run to end.
     std::lock_guard lock(g_lock);
     if (file_ == kNoFile) return;
     if (g_open_sink == this) g_open_sink = nullptr;
-    h = Handle(file_);
+    const HANDLE h = Handle(file_);
+    if (!last.empty() && !WriteAll(h, last)) err = GetLastError();
     file_ = kNoFile;
+    syncer_.reset();
+    // Only a failure of the disk itself matters; some file systems cannot flush at all.
+    if (err == ERROR_SUCCESS && !FlushFileBuffers(h)) {
+      const DWORD flush = GetLastError();
+      if (flush == ERROR_DISK_FULL || flush == ERROR_HANDLE_DISK_FULL || flush == ERROR_WRITE_FAULT ||
+          flush == ERROR_IO_DEVICE || flush == ERROR_CRC)
+        err = flush;
+    }
+    CloseHandle(h);
+    if (err == ERROR_SUCCESS) {
+      const std::string final_path = OutcomePath(path_, outcome);
+      if (Rename(path_, final_path)) path_ = final_path;
+    }
   }
-  syncer_.reset();
-  // Only a failure of the disk itself matters; some file systems cannot flush at all.
-  const DWORD err = FlushFileBuffers(h) ? ERROR_SUCCESS : GetLastError();
-  const bool ok = err != ERROR_DISK_FULL && err != ERROR_HANDLE_DISK_FULL && err != ERROR_WRITE_FAULT &&
-                  err != ERROR_IO_DEVICE && err != ERROR_CRC;
-  CloseHandle(h);
-  if (!ok) {
-    Fail(path_ + ": " + ErrorText(err));
-    return;
-  }
-  const std::string final_path = OutcomePath(path_, outcome);
-  if (Rename(path_, final_path)) path_ = final_path;
+  g_prepared.notify_all();  // last words waiting meanwhile: no run to end
+  if (err != ERROR_SUCCESS) Fail(path_ + ": " + ErrorText(err));
 }
 
 }  // namespace con

@@ -4,6 +4,8 @@
 #include <mmsystem.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstring>
 #include <cstdlib>
 #include <string_view>
 #include <exception>
@@ -89,12 +91,20 @@ void Restore() {
 
 // What must be written before the process ends (the run's closing bytes).
 void (*volatile g_last_words)() = nullptr;
+// The line to leave on standard error then (SetEndLine).
+char g_end_line[1024];
+std::atomic<size_t> g_end_line_size{0};
 
 // The run's file ends first: a closed window gives the process only a few
 // seconds, and the file matters more than a console that is going away.
 void LastWordsThenRestore() {
   if (g_last_words) g_last_words();
   Restore();
+  const size_t n = g_end_line_size.load();
+  if (n > 0) {
+    DWORD w = 0;
+    WriteFile(GetStdHandle(STD_ERROR_HANDLE), g_end_line, static_cast<DWORD>(n), &w, nullptr);
+  }
 }
 
 // Ends the process at once once the run is written and the console is back.
@@ -145,7 +155,47 @@ int ArrowIndex(uint16_t vk) {
 
 }  // namespace
 
+// Each cell as the console stores it: a glyph the console draws two columns
+// wide fills both cells (lead and trail), one it draws narrow gets the
+// partner the renderer would give it. `packed`: each cell's character and
+// attributes in one number, to compare.
+namespace {
+void CellsOf(const Screen& screen, bool wide_ambiguous, std::vector<CHAR_INFO>& cells,
+             std::vector<uint32_t>& packed) {
+  for (int line = 0; line < kLines; ++line) {
+    for (int c = 0; c < kCols; ++c) {
+      const Cell& cell = screen.At(line, c);
+      CHAR_INFO& ci = cells[static_cast<size_t>(line * kCols + c)];
+      ci.Attributes = cell.attr;
+      char32_t ch = cell.ch;
+      if (cell.cont) {
+        const Cell& lead = screen.At(line, c - 1);
+        const bool two = TerminalColumns(lead.ch, wide_ambiguous) == 2;
+        // Wine's console writes every cell's character to the terminal it
+        // runs in, a lead's glyph taking two columns there: the trail holds
+        // a zero-width space, which adds nothing. Its own window draws every
+        // cell, that space as a box: there the trail is blank.
+        ch = two ? (g.passthrough ? U'\u200b' : U' ') : NarrowPartner(lead.ch);
+        if (two) ci.Attributes |= COMMON_LVB_TRAILING_BYTE;
+      } else if (cell.wide && TerminalColumns(cell.ch, wide_ambiguous) == 2) {
+        ci.Attributes |= COMMON_LVB_LEADING_BYTE;
+      }
+      ci.Char.UnicodeChar = static_cast<WCHAR>(ch > 0xFFFF ? U'?' : ch);
+      packed[static_cast<size_t>(line * kCols + c)] =
+          static_cast<uint32_t>(ci.Char.UnicodeChar) | static_cast<uint32_t>(ci.Attributes) << 16;
+    }
+  }
+}
+}  // namespace
+
 void SetLastWords(void (*last_words)()) { g_last_words = last_words; }
+
+void SetEndLine(std::string_view line) {
+  g_end_line_size = 0;  // a handler meanwhile writes nothing rather than half a line
+  const size_t n = std::min(line.size(), sizeof g_end_line);
+  std::memcpy(g_end_line, line.data(), n);
+  g_end_line_size = n;
+}
 
 WinConsoleBackend::WinConsoleBackend(const TerminalOptions& options) {
   static bool lock_made = [] {
@@ -218,9 +268,28 @@ WinConsoleBackend::WinConsoleBackend(const TerminalOptions& options) {
   now_ms_ = NowMs();
 }
 
+WinConsoleBackend::WinConsoleBackend(VtConsole& vt, bool wide_ambiguous) : vt_(&vt), vt_open_(true) {
+  ReadSize();
+  renderer_.SetWideAmbiguous(wide_ambiguous);
+  holds_.SetReleaseEvents(true);
+  SetCursorVisible(true);
+  input_ended_ = true;
+  now_ms_ = NowMs();
+}
+
 WinConsoleBackend::~WinConsoleBackend() { Leave(nullptr); }
 
 void WinConsoleBackend::Leave(const Screen* final_screen) {
+  if (vt_) {
+    if (!vt_open_) return;
+    vt_open_ = false;
+    if (final_screen) {
+      std::string dump;
+      renderer_.Dump(*final_screen, dump);
+      vt_->WritePlayer(dump);
+    }
+    return;
+  }
   if (!g.active) return;
   Restore();
   SetConsoleCtrlHandler(OnControl, FALSE);
@@ -231,7 +300,7 @@ void WinConsoleBackend::Leave(const Screen* final_screen) {
   if (!final_screen) return;
   // The last screen stays in view on the player's own screen, in its colours,
   // up to its last line with something visible; then the colours go back.
-  if (!cells_ || g.passthrough) {
+  if (!cells_) {
     std::string dump;
     renderer_.Dump(*final_screen, dump);
     WriteSequences(dump);
@@ -246,6 +315,23 @@ void WinConsoleBackend::Leave(const Screen* final_screen) {
     return true;
   };
   while (last >= 0 && blank(last)) --last;
+  if (g.passthrough) {
+    // Wine in a Unix terminal keeps escape sequences as text, and draws that
+    // text there again later, over the screen: the rows go in as cells, as
+    // the frames did, below the player's last line (line feeds make room).
+    const int rows = last + 1;
+    DWORD written = 0;
+    for (int i = 0; i < rows; ++i) WriteConsoleW(g.out, L"\r\n", 2, &written, nullptr);
+    CONSOLE_SCREEN_BUFFER_INFO info{};
+    if (rows == 0 || !GetConsoleScreenBufferInfo(g.out, &info)) return;
+    std::vector<CHAR_INFO> cells(static_cast<size_t>(kLines * kCols));
+    std::vector<uint32_t> packed(cells.size());
+    CellsOf(*final_screen, renderer_.WideAmbiguous(), cells, packed);
+    const SHORT top = static_cast<SHORT>(std::max(0, info.dwCursorPosition.Y - rows));
+    SMALL_RECT rect = {0, top, static_cast<SHORT>(kCols - 1), static_cast<SHORT>(top + rows - 1)};
+    WriteConsoleOutputW(g.out, cells.data(), COORD{kCols, kLines}, COORD{0, 0}, &rect);
+    return;
+  }
   for (int line = 0; line <= last; ++line) {
     for (int c = 0; c < kCols;) {
       const uint8_t attr = final_screen->At(line, c).attr;
@@ -283,6 +369,10 @@ bool WinConsoleBackend::MeasureWide() {
 }
 
 void WinConsoleBackend::ReadSize() {
+  if (vt_) {
+    vt_->Size(cols_, rows_);
+    return;
+  }
   CONSOLE_SCREEN_BUFFER_INFO info{};
   if (GetConsoleScreenBufferInfo(g.buf, &info)) {
     cols_ = info.srWindow.Right - info.srWindow.Left + 1;
@@ -315,35 +405,11 @@ void WinConsoleBackend::ShowText(const std::string& utf8) {
   WriteConsoleW(g.buf, w.data(), static_cast<DWORD>(w.size()), &written, nullptr);
 }
 
+
 void WinConsoleBackend::PresentCells(const Screen& screen) {
-  // Each cell as the console stores it: a glyph the console draws two columns
-  // wide fills both cells (lead and trail), one it draws narrow gets the
-  // partner the renderer would give it.
   std::vector<CHAR_INFO> cells(static_cast<size_t>(kLines * kCols));
   std::vector<uint32_t> packed(cells.size());
-  const bool wide_ambiguous = renderer_.WideAmbiguous();
-  for (int line = 0; line < kLines; ++line) {
-    for (int c = 0; c < kCols; ++c) {
-      const Cell& cell = screen.At(line, c);
-      CHAR_INFO& ci = cells[static_cast<size_t>(line * kCols + c)];
-      ci.Attributes = cell.attr;
-      char32_t ch = cell.ch;
-      if (cell.cont) {
-        const Cell& lead = screen.At(line, c - 1);
-        const bool two = TerminalColumns(lead.ch, wide_ambiguous) == 2;
-        // Wine's console writes every cell's character to the terminal it
-        // runs in, a lead's glyph taking two columns there: the trail holds
-        // a zero-width space, which adds nothing.
-        ch = two ? U'\u200b' : NarrowPartner(lead.ch);
-        if (two) ci.Attributes |= COMMON_LVB_TRAILING_BYTE;
-      } else if (cell.wide && TerminalColumns(cell.ch, wide_ambiguous) == 2) {
-        ci.Attributes |= COMMON_LVB_LEADING_BYTE;
-      }
-      ci.Char.UnicodeChar = static_cast<WCHAR>(ch > 0xFFFF ? U'?' : ch);
-      packed[static_cast<size_t>(line * kCols + c)] =
-          static_cast<uint32_t>(ci.Char.UnicodeChar) | static_cast<uint32_t>(ci.Attributes) << 16;
-    }
-  }
+  CellsOf(screen, renderer_.WideAmbiguous(), cells, packed);
   int first = 0, last = kLines - 1;
   if (shown_cells_.size() == packed.size()) {
     auto row_same = [&](int line) {
@@ -375,6 +441,10 @@ void WinConsoleBackend::PresentCells(const Screen& screen) {
 }
 
 void WinConsoleBackend::Send(const std::string& bytes) {
+  if (vt_) {
+    vt_->Write(bytes);
+    return;
+  }
   EnterCriticalSection(&g.lock);
   if (g.active) WriteConsoleBytes(bytes.data(), bytes.size());
   LeaveCriticalSection(&g.lock);
@@ -427,7 +497,9 @@ void WinConsoleBackend::Pump(int64_t deadline) {
   int64_t now = NowMs();
   DWORD timeout = deadline < 0 ? INFINITE : static_cast<DWORD>(std::max<int64_t>(0, deadline - now));
   if (resized_) timeout = 0;
-  if (input_ended_) {
+  if (vt_) {
+    if (vt_->WaitResized(resized_ ? 0 : deadline < 0 ? -1 : static_cast<int>(timeout))) resized_ = true;
+  } else if (input_ended_) {
     if (deadline < 0) return;
     ::Sleep(timeout);
   } else if (WaitForSingleObject(g.in, timeout) == WAIT_FAILED) {

@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "console/term/keyparser.h"
@@ -19,12 +20,32 @@
 
 namespace con {
 
+// The console as the escape-sequence branch uses it, behind one seam: what
+// it writes and the window's size. Windows 10 and 11 take that branch; wine's
+// console never does (it gets character cells), so a test plays this
+// console to run the branch's logic there.
+class VtConsole {
+ public:
+  virtual ~VtConsole() = default;
+  // Bytes for the game's screen buffer: a frame, the too-small message.
+  virtual void Write(std::string_view bytes) = 0;
+  // Sequences for the player's own screen once the game is over: its last screen.
+  virtual void WritePlayer(std::string_view bytes) = 0;
+  // The window's size in cells.
+  virtual void Size(int& cols, int& rows) = 0;
+  // Waits up to `ms` (-1: for ever) for the window to change size; true when it did.
+  virtual bool WaitResized(int ms) = 0;
+};
+
 class WinConsoleBackend : public WaitingBackend {
  public:
   // Takes over the console of standard input and output; throws NotATerminal
   // when either is no console, std::runtime_error when the console cannot
   // take virtual-terminal output (before Windows 10).
   explicit WinConsoleBackend(const TerminalOptions& options);
+  // The escape-sequence branch on `vt` alone, with no console and no input
+  // (a typed key never comes): its logic, for a test.
+  explicit WinConsoleBackend(VtConsole& vt, bool wide_ambiguous = false);
   ~WinConsoleBackend() override;
   WinConsoleBackend(const WinConsoleBackend&) = delete;
   WinConsoleBackend& operator=(const WinConsoleBackend&) = delete;
@@ -59,6 +80,8 @@ class WinConsoleBackend : public WaitingBackend {
   void Clear();
   void ShowText(const std::string& utf8);
 
+  VtConsole* vt_ = nullptr;  // the seam in place of the console, or null
+  bool vt_open_ = false;      // on vt_: not left yet
   std::array<bool, 4> down_{};
   char16_t high_surrogate_ = 0;
   bool resized_ = false;

@@ -52,8 +52,8 @@ TEST(RunFiles, TwoGamesAtOnceEachKeepTheirOwnFile) {
   for (const std::string& n : Names(dir.path)) EXPECT_TRUE(n.ends_with("-normal-unfinished.run")) << n;
   a.Append(rec.bytes.substr(half));
   b.Append(rec.bytes.substr(half));
-  a.Close(con::RunOutcome::Quit);
-  b.Close(con::RunOutcome::Won);
+  a.Close(con::RunOutcome::Quit, "");
+  b.Close(con::RunOutcome::Won, "");
   const std::vector<std::string> names = Names(dir.path);
   ASSERT_EQ(names.size(), 2u);
   for (const std::string& p : {a.Path(), b.Path()}) {
@@ -82,7 +82,7 @@ TEST(RunFiles, EndingARunNeverReplacesAnotherFile) {
       sink.Prepare("end");
       con::RunFileSink::LastWords();
     } else {
-      sink.Close(outcome);
+      sink.Close(outcome, "");
     }
     EXPECT_EQ(con::ReadSmallFile(taken.string(), 1 << 20).text, "another's");
     EXPECT_TRUE(sink.Path().ends_with("-normal-unfinished.run")) << sink.Path();
@@ -123,7 +123,7 @@ TEST(RunFiles, AFolderNamedOutsideAsciiKeepsItsRuns) {
   ASSERT_EQ(sink.Error(), "");
   sink.Append(rec.bytes);
   sink.Flush();
-  sink.Close(con::RunOutcome::Won);
+  sink.Close(con::RunOutcome::Won, "");
   ASSERT_EQ(sink.Error(), "");
   const std::vector<std::string> runs = con::ListRuns(utf8);
   ASSERT_EQ(runs.size(), 1u);
@@ -211,7 +211,7 @@ TEST(RunFiles, TheClosingPreparedAfterEachWriteEndsTheFileThere) {
   auto g = std::make_unique<game::Game>(console);
   game::RunTally tally;
   rec.after_sleep = [&](int ms) { tally.Observe(*g, ms); };
-  rec.progress = [&] { return tally.Summary(con::RunOutcome::Quit); };
+  rec.progress = [&](int sleep_ms) { return tally.QuitAfter(*g, sleep_ms); };
   inner.TypeLine("Pelican mist");
   inner.on_sleep = [&](int) {
     if (tally.frames >= 300) throw testing_support::Stop();

@@ -2,7 +2,9 @@
 // crash; and the recorder's answers are what the game was told.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "console/headless.h"
 #include "console/runs/recording.h"
@@ -14,7 +16,7 @@ using con::RunStep;
 struct Sink : con::RunSink {
   void Append(std::string_view b) override { bytes += b; }
   void Flush() override {}
-  void Close(con::RunOutcome) override {}
+  void Close(con::RunOutcome, std::string_view last) override { bytes += last; }
   std::string bytes;
 };
 
@@ -137,3 +139,41 @@ TEST(RunFile, BlocksAreChained) {
 }
 
 }  // namespace
+
+// Played in real time, the file is handed over at most a second apart
+// however long the frames' own work takes beside their sleeps (a game
+// killed outright loses at most that): frames of one sleep and some work,
+// on a clock the test moves.
+TEST(RunFile, WhatIsPlayedIsHandedOverAtMostASecondApart) {
+  struct Frames {
+    int sleep_ms, work_ms, more_work_ms;  // work: from work_ms to work_ms + more_work_ms
+  };
+  for (const Frames f : {Frames{20, 5, 0}, Frames{16, 30, 0}, Frames{50, 0, 0}, Frames{20, 0, 12},
+                         Frames{20, 180, 20}}) {
+    SCOPED_TRACE(std::to_string(f.sleep_ms) + " ms sleeps, " + std::to_string(f.work_ms) + "+" +
+                 std::to_string(f.more_work_ms) + " ms work");
+    int64_t now = 0;
+    struct TimedSink : Sink {
+      explicit TimedSink(const int64_t& now) : now(now) {}
+      void Flush() override { at.push_back(now); }
+      const int64_t& now;
+      std::vector<int64_t> at;
+    } sink(now);
+    con::HeadlessBackend inner;
+    inner.on_sleep = [&](int ms) { now += ms; };
+    con::RecordingBackend rec(inner);
+    rec.clock = [&] { return now; };
+    rec.Start({.version = "1", .mode = "normal", .seed = 1}, &sink);
+    for (int frame = 0; frame < 2000; ++frame) {
+      now += f.work_ms + (f.more_work_ms ? frame * 7 % (f.more_work_ms + 1) : 0);
+      rec.KeyHeld(con::Key::Up);
+      rec.Sleep(f.sleep_ms);
+    }
+    sink.at.push_back(now);  // a kill now loses what came after the last hand-over
+    int64_t longest = 0;
+    for (size_t i = 1; i < sink.at.size(); ++i) longest = std::max(longest, sink.at[i] - sink.at[i - 1]);
+    EXPECT_LE(longest, con::RecordingBackend::kFlushMs);
+    // And not much more often: a write costs a system call.
+    EXPECT_LT(sink.at.size(), static_cast<size_t>(now / 500 + 2));
+  }
+}

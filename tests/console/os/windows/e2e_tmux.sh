@@ -2,7 +2,8 @@
 # (Backspace edits it, a Tab is part of it),
 # the field centred with its two-column glyphs in line, an arrow key moving
 # the runner, Ctrl+C ending the game with the pane's terminal as it was and
-# its run kept as quit (which the Linux build's --verify replays), a wrong
+# its run kept as quit (which the Linux build's --verify replays), that run
+# replayed and its last screen left as the Linux build leaves it, a wrong
 # code, standard input that is no console, and the version.
 # Wine turns each key byte from a Unix terminal into a press and an
 # immediate release, so holds are checked in wine's own window (e2e_window.sh).
@@ -89,6 +90,24 @@ if [ -x "$LINUX" ]; then
 else
   [ "${CI:-}" = true ] && fail "no Linux build to verify the run with ($LINUX)"
   echo "note: no Linux build at '$LINUX': the run is not verified"
+fi
+
+CONTEXT="the run replayed"
+# Its last screen is left on the pane's normal screen from the top, as the
+# Linux build leaves it: no escape sequence shown as text, no glyph lost.
+left() { pane | sed -n '1,/^replay of /p' | sed 's/ *$//'; }
+# The result line may fill the pane's width: EXIT= then starts on the next row.
+joined_has() { pane | tr -d '\n' | grep -qF -- "$1"; }
+tm send-keys -t flip "clear" Enter
+wait_for 10 pane_lacks "EXIT=" || fail "the screen was not cleared"
+launch_game --replay "'${STATE}\\flipside\\runs\\$(basename "${kept[0]}")'" --speed=8
+wait_for 120 joined_has "EXIT=" || fail "the replay did not end"
+joined_has "EXIT=0" || fail "the replay did not end with status 0"
+shown=$(left)
+if [ -x "$LINUX" ]; then
+  tm send-keys -t flip "clear; $LINUX --replay ${kept[0]} --speed=8; echo LINUX=\$?" Enter
+  wait_for 120 joined_has "LINUX=0" || fail "the Linux build's replay did not end with status 0"
+  [ "$shown" = "$(left)" ] || fail "the screen left differs from the Linux build's: $(diff <(echo "$shown") <(left))"
 fi
 
 CONTEXT="wrong code"

@@ -3,6 +3,7 @@
 # so holds are checked here):
 #   - → held for 2 s moves the runner right; its release brings it home
 #   - one ↑ tap is one jump
+#   - no cell holds a zero-width space (which the window draws as a box)
 #   - Ctrl+C, a key here, ends the game and its run is kept as quit (the
 #     Linux build's --verify replays it)
 # The window is read through console_peek.exe, attached to the game's console.
@@ -74,6 +75,10 @@ xdotool type --delay 40 "Elk Rope at Sun"
 xdotool key Return
 wait_for 30 eval '[ "$(runner | cut -d" " -f1)" = 2 ]' || fail "the game did not start (runner: $(runner))"
 HOME_COL=$(runner | cut -d' ' -f2)
+# The window draws every cell: the second cell of a two-column glyph is
+# blank, not a zero-width space (drawn as a box).
+zwsp=$(wine "$PEEK" zwsp 2>/dev/null | tr -d '\r')
+[ "$zwsp" = 0 ] || fail "$zwsp cells of the window hold a zero-width space"
 
 # --- → held for 2 s: the runner drifts right; released, it comes home.
 xdotool keydown Right
