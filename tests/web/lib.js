@@ -95,10 +95,19 @@ async function waitScreen(page, name, what, limitMs = 60000) {
   throw new Error('waited ' + limitMs + ' ms for ' + name + '; the screen:\n' + lines.join('\n'));
 }
 
+// The page in front and the game's terminal taking the keys, as a player's
+// click on the field makes it: a context opened or closed meanwhile may
+// have taken the focus, and keys typed then would go nowhere.
+async function focusGame(page) {
+  await page.bringToFront();
+  await page.focus('.xterm-helper-textarea');
+}
+
 // Plays the immortal code without keys to the win, declining the three
 // talent offers (n), within `limitMs`.
 async function playToWin(page, limitMs = 15 * 60 * 1000) {
   await waitScreen(page, 'the code prompt', (l) => l.some((x) => x.includes('请输入密码:')));
+  await focusGame(page);
   await page.keyboard.type('Elk Rope at Sun');
   await page.keyboard.press('Enter');
   const until = Date.now() + limitMs;
@@ -175,4 +184,4 @@ function stretches(sleeps, bit) {
   return out;
 }
 
-module.exports = { skip, serve, needs, open, screen, waitScreen, check, downloadAndVerify, playToWin, runSleeps, stretches };
+module.exports = { skip, serve, needs, open, screen, waitScreen, check, downloadAndVerify, focusGame, playToWin, runSleeps, stretches };

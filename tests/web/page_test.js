@@ -130,6 +130,7 @@ async function drop(page, name, bytes) {
 
     await page.goto(url);
     await lib.waitScreen(page, 'the code prompt', has('请输入密码:'));
+    await lib.focusGame(page);
     await page.keyboard.type('nope');
     await page.keyboard.press('Enter');
     await lib.waitScreen(page, 'the wrong code\'s answer', has('密码错误'));
@@ -223,6 +224,7 @@ async function drop(page, name, bytes) {
     await waitStatus(page, 'the codes file kept', /Codes from mine\.codes are kept/);
     await page.click('#new-game');
     await lib.waitScreen(page, 'the prompt with the loaded codes', has('请输入密码:'));
+    await lib.focusGame(page);
     // Text as an input method gives it (no key events), then keys.
     await page.keyboard.insertText('小');
     await page.keyboard.type('tiny');
