@@ -128,6 +128,14 @@ class TerminalPacer : public con::ReplayPacer {
 
 }  // namespace
 
+// The demo's word on how to play for real: on the page, its New game button
+// and the codes listed below the field.
+#ifdef __EMSCRIPTEN__
+constexpr const char* kHowToPlay = "New game (codes below)";
+#else
+constexpr const char* kHowToPlay = "run flipside (codes: -h)";
+#endif
+
 int ReplayCommand(const std::string& path, con::TerminalOptions::Ambiguous forced, int speed,
                   const std::string& version, bool demo, std::optional<Lang> lang) {
   const std::optional<con::RunFile> run = LoadRun(path, version);
@@ -149,8 +157,8 @@ int ReplayCommand(const std::string& path, con::TerminalOptions::Ambiguous force
       const int percent = b.Total() ? b.Taken() * 100 / b.Total() : 100;
       char text[64];
       if (demo)
-        std::snprintf(text, sizeof text, " DEMO x%d %3d%% %s | to play: run flipside (codes: -h)",
-                      pacer.speed(), percent, pacer.paused() ? "paused" : "q stop");
+        std::snprintf(text, sizeof text, " DEMO x%d %3d%% %s | to play: %s", pacer.speed(), percent,
+                      pacer.paused() ? "paused" : "q stop", kHowToPlay);
       else
         std::snprintf(text, sizeof text, " REPLAY %s x%d %3d%%  space pause  <- -> speed  q stop",
                       pacer.paused() ? "paused" : "      ", pacer.speed(), percent);

@@ -1,8 +1,11 @@
 // The program in a browser's worker: the same game and commands as the
 // terminal's main, with the page in place of the command line. The page
 // starts one worker for each of these (its printed lines go to the page):
-//   [--seed N]           play; every run kept in the browser's storage
-//   --replay=FILE        play a kept run again on the page
+//   [--seed N] [--lang=L] play, the texts in L (zh, the default, or en); every
+//                        run kept in the browser's storage
+//   --replay=FILE        play a kept run again on the page, in its own language
+//   --demo=FILE [--lang=L] play the demo run FILE, its bottom line saying how
+//                        to play for real
 //   --verify=FILE        replay it headless and print one line, as in the terminal
 //   --runs               one line per kept run, best first per mode:
 //                        "run", file, mode, result, waves, frames, deaths (tab-separated)
@@ -24,6 +27,7 @@
 #include "game/game.h"
 #include "game/commands.h"
 #include "game/runs.h"
+#include "game/texts.h"
 
 #ifndef FLIPSIDE_VERSION
 #define FLIPSIDE_VERSION "0"
@@ -63,7 +67,7 @@ void PrintBuiltInCodes() {
   }
 }
 
-int Play(std::optional<uint32_t> seed) {
+int Play(std::optional<uint32_t> seed, game::Lang lang) {
   PrintBuiltInCodes();
   game::Codes codes;
   try {
@@ -73,15 +77,19 @@ int Play(std::optional<uint32_t> seed) {
     return 1;
   }
   auto page = con::OpenPlayBackend(con::TerminalOptions{.ambiguous = con::TerminalOptions::Ambiguous::Narrow});
-  game::RunKeeper keeper(*page, con::DefaultRunsDir(), FLIPSIDE_VERSION, page->WideAmbiguous());
+  game::RunKeeper keeper(*page, con::DefaultRunsDir(), FLIPSIDE_VERSION, page->WideAmbiguous(), lang);
   con::Console console(keeper.backend());
   auto game = std::make_unique<game::Game>(console, codes);  // too large for the stack
+  game->texts = &game::TextsIn(lang);
   keeper.Attach(*game);
   // The page's quit ends the run as quit, its file complete.
   con::SetLastWords(&con::RunFileSink::LastWords);
   const game::RunEnd end = game->Main([&] {
     const uint32_t s = seed ? *seed : static_cast<uint32_t>(std::time(nullptr));
     keeper.Begin(s);
+    // The page: from here on a change of language waits for the next game.
+    std::printf("begun\n");
+    std::fflush(stdout);
     return s;
   });
   if (end == game::RunEnd::Win) keeper.End(con::RunOutcome::Won);
@@ -94,8 +102,23 @@ int Play(std::optional<uint32_t> seed) {
 
 int Main(int argc, char** argv) {
   std::optional<uint32_t> seed;
+  game::Lang lang = game::Lang::Zh;
+  std::optional<std::string> demo;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
+    if (auto name = Value(arg, "--lang")) {
+      const std::optional<game::Lang> l = game::ParseLang(*name);
+      if (!l) {
+        std::fprintf(stderr, "flipside: --lang needs zh or en, not '%s'\n", game::ShownPath(*name).c_str());
+        return 2;
+      }
+      lang = *l;
+      continue;
+    }
+    if (auto file = Value(arg, "--demo")) {
+      demo = *file;
+      continue;
+    }
     if (auto file = Value(arg, "--replay"))
       return game::ReplayCommand(*file, con::TerminalOptions::Ambiguous::Narrow, 1, FLIPSIDE_VERSION);
     if (auto file = Value(arg, "--verify")) return game::VerifyCommand(*file, FLIPSIDE_VERSION);
@@ -124,8 +147,14 @@ int Main(int argc, char** argv) {
     std::fprintf(stderr, "flipside: unknown option '%s'\n", game::ShownPath(arg).c_str());
     return 2;
   }
+  if (demo) {
+    const int status =
+        game::ReplayCommand(*demo, con::TerminalOptions::Ambiguous::Narrow, 1, FLIPSIDE_VERSION, true, lang);
+    std::printf("That was the demo. To play: New game, with a code from the list below.\n");
+    return status;
+  }
   try {
-    return Play(seed);
+    return Play(seed, lang);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "flipside: %s\n", e.what());
     return 1;

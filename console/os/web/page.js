@@ -1,7 +1,8 @@
 // The page: draws what the game's worker sends into a 60x37 web terminal,
 // posts the keys (arrows as keydown/keyup holds, typed text for the
 // prompts), keeps the runs and the codes file in the browser's storage and
-// lists them. Text from outside (files, storage, the game's lines) only ever
+// lists them; plays the demo; remembers the language chosen for the game's
+// texts (a replay shows its run in its own). Text from outside (files, storage, the game's lines) only ever
 // goes into the page as text, never as markup.
 'use strict';
 
@@ -94,6 +95,8 @@
   let playing = false;    // a run (or a replay) is under way in it
   let ended = null;       // what to do once the worker stopped
   let listed = false;     // the kept runs have been listed once
+  let shown = 'play';     // what the terminal has: 'play', 'replay' or 'demo'
+  let begun = false;      // the game has taken its code: a run is under way
   const send = (e) => { if (game && playing) game.postMessage({ t: 'event', e }); };
 
   function takeTerminal() {
@@ -116,6 +119,7 @@
       case 'model': if (modelWanted) { modelWanted(d.cells); modelWanted = null; } break;
       case 'print':
         if (d.text.startsWith('code\t')) showCodes(d.text.split('\t').slice(1));
+        else if (d.text === 'begun') begun = true;
         else say(d.text);
         break;
       case 'printErr': say(d.text.replace(/^flipside: /, ''), true); break;
@@ -142,9 +146,11 @@
   function newGame() {
     stopThen(() => {
       takeTerminal();
-      const args = [];
+      const args = ['--lang=' + lang()];
       if (params.has('seed')) args.push('--seed=' + params.get('seed'));
       playing = true;
+      shown = 'play';
+      begun = false;
       $('code-list').replaceChildren();
       game = run(args, {}, gameMessage, params.has('trace'));
       say(touchOnly ? 'Flipside needs a keyboard: the arrow keys and typing.' : '');
@@ -195,6 +201,26 @@
   $('field').addEventListener('mousedown', () => setTimeout(() => term.focus(), 0));
   // Back to the page (another tab, another window): the keys go to the game.
   window.addEventListener('focus', () => { if (playing) term.focus(); });
+
+  // ---- the language of the game's texts, kept in this browser ----
+
+  const LANG = 'flipside.lang';
+  function lang() {
+    let l = null;
+    try { l = localStorage.getItem(LANG); } catch (e) { /* no storage: the game's own */ }
+    return l === 'en' ? 'en' : 'zh';
+  }
+  $('lang').value = lang();
+  $('lang').onchange = () => {
+    const l = $('lang').value === 'en' ? 'en' : 'zh';
+    try { localStorage.setItem(LANG, l); } catch (e) { /* chosen for this page only */ }
+    // At the prompt the game starts again in the new language; a run under
+    // way, a replay or the demo goes on as it is.
+    if (playing && (shown !== 'play' || begun))
+      say('The texts are in ' + (l === 'en' ? 'English' : 'Chinese') + ' from the next game.');
+    else newGame();
+    term.focus();
+  };
 
   $('new-game').onclick = newGame;
   $('quit').onclick = () => { send([5, 0, 0, 0]); term.focus(); };
@@ -293,14 +319,32 @@
     setTimeout(() => URL.revokeObjectURL(a.href), 10000);
   }
 
-  function replay(name, bytes) {
+  // A run shown again in the terminal: `args` to the game, `files` for it.
+  function show(what, args, files, line) {
     stopThen(() => {
       takeTerminal();
       playing = true;
-      game = run(['--replay=' + name], { [name]: bytes }, gameMessage);
-      say('Replaying ' + name + ': space pauses, → ← change the speed, q stops.');
+      shown = what;
+      game = run(args, files, gameMessage);
+      say(line);
     });
   }
+  function replay(name, bytes) {
+    show('replay', ['--replay=' + name], { [name]: bytes },
+         'Replaying ' + name + ': space pauses, → ← change the speed, q stops.');
+  }
+
+  // The demo: a won practice run shipped with the game, in the chosen language.
+  $('demo').onclick = async () => {
+    let bytes = null;
+    try {
+      const r = await fetch('demo.run');
+      if (r.ok) bytes = new Uint8Array(await r.arrayBuffer());
+    } catch (e) { /* told below */ }
+    if (!bytes) { say('The demo run cannot be fetched from this site.', true); return; }
+    show('demo', ['--demo=demo.run', '--lang=' + lang()], { 'demo.run': bytes },
+         'The demo, a won practice run: space pauses, → ← change the speed, q stops.');
+  };
   async function replayStored(name) {
     const bytes = await runBytes(name);
     if (bytes) replay(name, bytes);
