@@ -13,17 +13,7 @@ const has = (text) => (lines) => lines.some((l) => l.includes(text));
 const field = (hp) => (l) => has(hp)(l) && l[20].startsWith('====');
 const demoLine = (l) => l[36].includes('DEMO') && l[36].includes('to play: New game (codes below)');
 
-async function waitStatus(page, name, re, limitMs = 60000) {
-  const until = Date.now() + limitMs;
-  let text = '';
-  while (Date.now() < until) {
-    text = await page.textContent('#status');
-    if (re.test(text)) return text;
-    await page.waitForTimeout(20);
-  }
-  throw new Error('waited ' + limitMs + ' ms for the line ' + name + '; the page says: ' + text +
-                  '\nthe screen:\n' + (await lib.screen(page)).join('\n'));
-}
+const waitStatus = lib.waitStatus;
 
 (async () => {
   const { page, url, close } = await lib.open(webDir, '?seed=7');

@@ -95,6 +95,20 @@ async function waitScreen(page, name, what, limitMs = 60000) {
   throw new Error('waited ' + limitMs + ' ms for ' + name + '; the screen:\n' + lines.join('\n'));
 }
 
+// Waits for the page's status line to match `re` within `limitMs`; on
+// failure names `name` and shows the line and the screen.
+async function waitStatus(page, name, re, limitMs = 60000) {
+  const until = Date.now() + limitMs;
+  let text = '';
+  while (Date.now() < until) {
+    text = await page.textContent('#status');
+    if (re.test(text)) return text;
+    await page.waitForTimeout(20);
+  }
+  throw new Error('waited ' + limitMs + ' ms for the line ' + name + '; the page says: ' + text +
+                  '\nthe screen:\n' + (await screen(page)).join('\n'));
+}
+
 // The page in front and the game's terminal taking the keys, as a player's
 // click on the field makes it: a context opened or closed meanwhile may
 // have taken the focus, and keys typed then would go nowhere.
@@ -184,4 +198,4 @@ function stretches(sleeps, bit) {
   return out;
 }
 
-module.exports = { skip, serve, needs, open, screen, waitScreen, check, downloadAndVerify, focusGame, playToWin, runSleeps, stretches };
+module.exports = { skip, serve, needs, open, screen, waitScreen, waitStatus, check, downloadAndVerify, focusGame, playToWin, runSleeps, stretches };

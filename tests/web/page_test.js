@@ -23,18 +23,7 @@ const CONSOLE = ['#000000', '#000080', '#008000', '#008080', '#800000', '#800080
 const ansi = (n) => (n & 8) | ((n & 1) << 2) | (n & 2) | ((n & 4) >> 2);
 const rgb = (hex) => 'rgb(' + [1, 3, 5].map((i) => parseInt(hex.substr(i, 2), 16)).join(', ') + ')';
 
-async function statusText(page) { return page.textContent('#status'); }
-async function waitStatus(page, name, re, limitMs = 60000) {
-  const until = Date.now() + limitMs;
-  let text = '';
-  while (Date.now() < until) {
-    text = await statusText(page);
-    if (re.test(text)) return text;
-    await page.waitForTimeout(20);
-  }
-  throw new Error('waited ' + limitMs + ' ms for the line ' + name + '; the page says: ' + text +
-                  '\nthe screen:\n' + (await lib.screen(page)).join('\n'));
-}
+const waitStatus = lib.waitStatus;
 
 // Every cell xterm shows against the game's screen: glyph, its columns, colours.
 async function sameCells(page) {
