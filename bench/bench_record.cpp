@@ -42,9 +42,9 @@ struct Play {
     g = std::make_unique<game::Game>(*console);
     if (record) {
       // As the game keeps its runs: the tally after every sleep, and the
-      // closing that would end the run as quit prepared after each.
+      // closing that would end the run as quit prepared before each.
       rec.after_sleep = [this](int ms) { tally.Observe(*g, ms); };
-      rec.progress = [this] { return tally.Summary(con::RunOutcome::Quit); };
+      rec.progress = [this](int sleep_ms) { return tally.QuitAfter(*g, sleep_ms); };
       rec.Start({.version = "bench", .mode = "normal", .seed = 12345}, &sink);
     }
     console->Seed(12345);
