@@ -121,9 +121,15 @@ async function drop(page, name, bytes) {
     await lib.waitScreen(page, 'the code prompt', has('请输入密码:'));
     await lib.focusGame(page);
     await page.keyboard.type('nope');
-    await page.keyboard.press('Enter');
+    // Enter held as a player holds it: the game ends before the key is let go.
+    await page.keyboard.down('Enter');
     await lib.waitScreen(page, 'the wrong code\'s answer', has('密码错误'));
     await waitStatus(page, 'that the code was not recognised', /code not recognised.*Enter starts a new game/);
+    // Its release, after the end, leaves the answer on the screen: only an
+    // Enter pressed between games starts the next one.
+    await page.keyboard.up('Enter');
+    lib.check((await lib.screen(page)).some((l) => l.includes('密码错误')),
+              'the release of the Enter that ended the game started another');
 
     // A new game, the immortal code, the field.
     await page.keyboard.press('Enter');

@@ -170,6 +170,7 @@
   // ---- keys ----
 
   const ARROWS = { ArrowLeft: 0, ArrowUp: 1, ArrowRight: 2, ArrowDown: 3 };
+  let enterBetweenGames = false;  // an Enter went down while no game was under way
   term.attachCustomKeyEventHandler((ev) => {
     if (ev.key in ARROWS) {
       ev.preventDefault();
@@ -182,11 +183,18 @@
       return false;
     }
     // Between games Enter starts the next one, on its release: none of its
-    // events may reach the new game's prompt.
+    // events may reach the new game's prompt. Only an Enter pressed between
+    // games: the release of the Enter that ended a game (a wrong code, say)
+    // comes after the game has ended, and must leave its last screen.
     if (ev.key === 'Enter' && !playing) {
-      if (ev.type === 'keyup') newGame();
+      if (ev.type === 'keydown') enterBetweenGames = true;
+      else if (ev.type === 'keyup' && enterBetweenGames) {
+        enterBetweenGames = false;
+        newGame();
+      }
       return false;
     }
+    if (ev.key === 'Enter') enterBetweenGames = false;
     return true;
   });
   const encoder = new TextEncoder();
