@@ -65,6 +65,8 @@ enum class RunEnd { Win, WrongCode };
 
 class Game {
  public:
+  // A game on `console` with every variable at its load value (zero), and
+  // the access codes it matches.
   Game(con::Console& console, const Codes& codes = Codes::Defaults());
 
   con::Console& con;  // the only door to the screen, keys, clock and randomness
