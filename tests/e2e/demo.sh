@@ -8,7 +8,7 @@ launch_game --demo --speed 64
 wait_for 30 pane_has "DEMO x64" || fail "no demo status line"
 wait_for 30 has_ground || fail "no field"
 wait_for 60 pane_has "怪物血量" || fail "no boss wave"
-wait_for 120 pane_has "EXIT=" || fail "the demo did not end within 120 s"
+wait_for 120 game_ended || fail "the demo did not end within 120 s"
 pane_has "EXIT=0" || fail "the demo did not end with status 0"
 pane_has "YOU WIN !" || fail "the last screen does not show the win"
 pane_has "To play: flipside" || fail "no line on how to play"

@@ -80,14 +80,14 @@ expect_end 0
 tm send-keys -t flip "clear" Enter
 wait_for 10 pane_lacks "EXIT=" || fail "the screen was not cleared"
 launch_game --replay "$file" --speed 64
-wait_for 60 pane_has "EXIT=" || fail "the replay did not end"
+wait_for 60 game_ended || fail "the replay did not end"
 pane_has "EXIT=0" || fail "the English replay did not end with status 0"
 pane_has "Press any key . . ." || fail "the replay is not shown in its own English"
 echo "lang = zh" >"$SETTINGS"
 tm send-keys -t flip "clear" Enter
 wait_for 10 pane_lacks "EXIT=" || fail "the screen was not cleared"
 launch_game --replay "$file" --speed 64 --lang=zh
-wait_for 60 pane_has "EXIT=" || fail "the replay in Chinese did not end"
+wait_for 60 game_ended || fail "the replay in Chinese did not end"
 pane_has "EXIT=0" || fail "the replay in Chinese did not end with status 0"
 pane_has "请按任意键继续" || fail "the replay with --lang=zh is not in Chinese"
 [ "$(pane | grep -c "played in en, shown in zh: its screens are not checked")" = 1 ] ||

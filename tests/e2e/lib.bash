@@ -33,6 +33,10 @@ source "$(dirname "${BASH_SOURCE[0]}")/wait.bash"
 
 pane_has() { pane | grep -qF -- "$1"; }
 pane_lacks() { ! pane | grep -qF -- "$1"; }
+# The game's shell line has ended: "EXIT=" and its status. The command line
+# typed to run it reads "echo EXIT=$?" until its own clear wipes it, so
+# "EXIT=" alone can be seen before the game has even started.
+game_ended() { pane | grep -q 'EXIT=[0-9]'; }
 
 start_shell() {
   tm new-session -d -s flip -x "$COLS" -y "$ROWS" \
@@ -59,7 +63,7 @@ game_pid() {
 # The game has ended with `status` and the terminal modes are as before.
 expect_end() {
   local status=$1
-  wait_for 30 pane_has "EXIT=" || fail "the game did not end"
+  wait_for 30 game_ended || fail "the game did not end"
   pane_has "EXIT=$status" || fail "exit status is not $status"
   wait_for 30 test -s "$WORK/after" || fail "no terminal modes after the end"
   cmp -s "$WORK/before" "$WORK/after" || fail "terminal modes differ: $(cat "$WORK/before") / $(cat "$WORK/after")"

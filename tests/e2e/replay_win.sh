@@ -7,7 +7,7 @@ FILE=$(dirname "$(readlink -f "$0")")/data/immortal_win.run
 start_shell
 launch_game --replay "$FILE" --speed 64
 wait_for 10 pane_has "REPLAY" || fail "no replay status line"
-wait_for 110 pane_has "EXIT=" || fail "the replay did not end within 110 s"
+wait_for 110 game_ended || fail "the replay did not end within 110 s"
 pane_has "EXIT=0" || fail "the replay did not reach the recorded win"
 pane_has "YOU WIN !" || fail "the last screen does not show the win"
 pane_has "replay of immortal seed 3: reached wave 8 of 8, won, 10218 frames, 0 deaths" ||

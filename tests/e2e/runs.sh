@@ -37,7 +37,7 @@ tm send-keys -t flip "clear" Enter
 wait_for 5 pane_lacks "EXIT=" || fail "the screen was not cleared"
 launch_game --replay "$file"
 wait_for 10 pane_has "REPLAY" || fail "no replay status line"
-wait_for 30 pane_has "EXIT=" || fail "the replay did not end"
+wait_for 30 game_ended || fail "the replay did not end"
 pane_has "EXIT=0" || fail "the replay did not end with status 0"
 pane_has "replay of normal seed 11: reached wave 1 of 8, lost (quit)" || fail "no replay result line"
 # The last screen stays on the normal screen, from its top-left corner.
@@ -54,6 +54,6 @@ tail -n +2 "$WORK/runs.txt" | awk 'length > 80 { exit 1 }' || fail "--runs does 
 name=${row##* }
 [[ $(basename "$file") == "$name"-* ]] || fail "--runs names it '$name', its file is $(basename "$file")"
 tm send-keys -t flip "clear; cd /; $BIN --replay $name --speed 64; echo EXIT=\$?" Enter
-wait_for 30 pane_has "EXIT=" || fail "the replay by its name did not end"
+wait_for 30 game_ended || fail "the replay by its name did not end"
 pane_has "replay of normal seed 11: reached wave 1 of 8, lost (quit)" || fail "--replay $name did not play it"
 echo PASS

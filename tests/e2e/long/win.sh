@@ -7,11 +7,11 @@ start_shell
 run_game --seed 7
 tm send-keys -t flip "Elk Rope at Sun" Enter
 wait_for 30 has_ground || fail "no ground line"
-offer_or_end() { pane_has "换否" || pane_has "EXIT="; }
+offer_or_end() { pane_has "换否" || game_ended; }
 offers=0
 while :; do
   wait_for 400 offer_or_end || fail "neither a talent offer nor the end came"
-  pane_has "EXIT=" && break
+  game_ended && break
   tm send-keys -t flip n
   offers=$((offers + 1))
   wait_for 30 pane_lacks "换否" || fail "the talent offer stayed after n"

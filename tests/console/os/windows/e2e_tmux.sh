@@ -71,7 +71,7 @@ wait_for 30 eval '[ "$(stat -c %s "$(playing_run)")" -gt "$first" ]' ||
   fail "the run's file stayed at $first bytes while playing"
 
 tm send-keys -t flip C-c
-wait_for 30 pane_has "EXIT=" || fail "Ctrl+C did not end the game"
+wait_for 30 game_ended || fail "Ctrl+C did not end the game"
 pane_has "EXIT=58" || fail "Ctrl+C did not end it as Ctrl+C ends a Windows program (0xC000013A, 58 here)"
 wait_for 30 test -s "$WORK/after" || fail "no terminal modes after the end"
 cmp -s "$WORK/before" "$WORK/after" || fail "terminal modes differ: $(cat "$WORK/before") / $(cat "$WORK/after")"
@@ -98,10 +98,11 @@ CONTEXT="the run replayed"
 left() { pane | sed -n '1,/^replay of /p' | sed 's/ *$//'; }
 # The result line may fill the pane's width: EXIT= then starts on the next row.
 joined_has() { pane | tr -d '\n' | grep -qF -- "$1"; }
+joined_ended() { pane | tr -d '\n' | grep -q 'EXIT=[0-9]'; }
 tm send-keys -t flip "clear" Enter
 wait_for 10 pane_lacks "EXIT=" || fail "the screen was not cleared"
 launch_game --replay "'${STATE}\\flipside\\runs\\$(basename "${kept[0]}")'" --speed=8
-wait_for 120 joined_has "EXIT=" || fail "the replay did not end"
+wait_for 120 joined_ended || fail "the replay did not end"
 joined_has "EXIT=0" || fail "the replay did not end with status 0"
 shown=$(left)
 if [ -x "$LINUX" ]; then
@@ -119,7 +120,7 @@ wait_for 90 pane_has "请输入密码:" || fail "no access-code prompt"
 # A Tab is part of the code: a good code with a Tab after it is a wrong one.
 tm send-keys -t flip -l "hold on 3"
 tm send-keys -t flip Tab Enter
-wait_for 30 pane_has "EXIT=" || fail "the game did not end"
+wait_for 30 game_ended || fail "the game did not end"
 pane_has "EXIT=0" || fail "exit status is not 0"
 pane_has "密码错误" || fail "the message is not left on the screen"
 wait_for 30 test -s "$WORK/after" || fail "no terminal modes after the end"
@@ -138,7 +139,7 @@ for lang in "" zh; do
   [ "$lang" = zh ] && prompt="请输入密码:" wrong="密码错误"
   wait_for 90 pane_has "$prompt" || fail "no '$prompt' with ${lang:-lang = en in the settings file}"
   tm send-keys -t flip "nope" Enter
-  wait_for 30 pane_has "EXIT=" || fail "the game did not end"
+  wait_for 30 game_ended || fail "the game did not end"
   pane_has "$wrong" || fail "no '$wrong' left on the screen"
 done
 
