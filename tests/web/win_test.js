@@ -17,12 +17,7 @@ const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'flipside-win-'));
   try {
     await page.goto(url);
     await lib.playToWin(page);
-    const until = Date.now() + 60000;
-    let said = '';
-    while (Date.now() < until && !/Enter starts a new game/.test(said)) {
-      said = await page.textContent('#status');
-      await page.waitForTimeout(50);
-    }
+    const said = await lib.waitStatus(page, 'the end of the run', /Enter starts a new game/);
     lib.check(/^immortal: reached wave 8 of 8, won, \d+ frames, 0 deaths; kept in \/runs\/\d{8}T\d{6}\.\d{3}Z-immortal-won\.run/.test(said),
               'the page says: ' + said);
     const { verified } = await lib.downloadAndVerify(page, 'won', scratch, linuxFlipside);
